@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+
+// Blowfish whose key set-up first rotates the key bits by an amount taken from
+// a cipher type, and which falls back to a fixed key for an empty one.
+class CBlowfish {
+public:
+    enum { MODE_ECB = 0, MODE_CBC = 1, MODE_CFB = 2 };
+
+    // pIV: the initial chaining block as (left, right); null means all zero.
+    CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType, const uint32_t* pIV);
+
+    void Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType);
+
+    // nLength must be a non-zero multiple of 8, else std::length_error
+    // ("Incorrect buffer length") is thrown before anything is touched.
+    // pIn and pOut may be the same buffer. Every call restarts the chain.
+    void Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const;
+    void Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const;
+
+    void Encipher(uint32_t& nLeft, uint32_t& nRight) const;
+    void Decipher(uint32_t& nLeft, uint32_t& nRight) const;
+
+    uint32_t m_nIV[2];
+    uint32_t m_nChain[2];
+    uint32_t m_P[18];
+    uint32_t m_S[4][256];
+};
+
+// The 18-byte key used when none is given; the file job also derives its mask from it.
+extern const unsigned char g_abBlowfishDefaultKey[18];

@@ -1,0 +1,18 @@
+#pragma once
+#include <atomic>
+
+#include "job_host.h"
+#include "job_settings.h"
+
+enum class JobOutcome {
+    Busy,     // another job was running: nothing shown, nothing changed
+    Refused,  // a check failed before anything was opened; its message was shown
+    Failed,   // the job broke off; its message was shown and no destination was left
+    Done,     // destination complete (trailer included when encrypting)
+};
+
+// One job at a time per busy flag: the flag is tested and set in one atomic step.
+// The settings are copied on entry.
+JobOutcome RunJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);
+JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);
+JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);

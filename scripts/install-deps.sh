@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs, from Debian's packages only, whatever this project needs and the
+# machine lacks. Usage: scripts/install-deps.sh build|test|bench
+set -euo pipefail
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+case "${1:-build}" in
+  test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth) ;;
+  bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
+esac
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+((${#missing[@]})) || exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update -qq
+"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
