@@ -50,12 +50,28 @@ uint32_t LoadRegister(uint32_t nRegister, const char* pKey4)
     return nRegister;
 }
 
-// Clocks one of the two data registers and returns its old bit 0.
-inline uint32_t ClockRegister(uint32_t& nReg, uint32_t nMask, uint32_t nOr, uint32_t nAnd)
+// A register with its constants, held in locals while a buffer is transformed (the
+// buffer's bytes could alias the object's members, which would force reloads).
+struct Register {
+    uint32_t nValue;
+    uint32_t nMask;
+    uint32_t nOr;
+    uint32_t nAnd;
+
+    // The value after one shift, with feedback when bit 0 is set. Written with masks
+    // instead of a branch: the bits are as good as random, so a branch would be
+    // mispredicted half the time, which costs more than computing both outcomes.
+    uint32_t Shifted() const
+    {
+        const uint32_t nFeedback = 0u - (nValue & 1u);
+        return ((((nValue ^ nMask) >> 1) | nOr) & nFeedback) | (((nValue >> 1) & nAnd) & ~nFeedback);
+    }
+};
+
+// Keeps nNew where nSelect is all ones and nOld where it is all zeros.
+inline uint32_t Select(uint32_t nSelect, uint32_t nNew, uint32_t nOld)
 {
-    const uint32_t nBit = nReg & 1u;
-    nReg = nBit ? ((nReg ^ nMask) >> 1) | nOr : (nReg >> 1) & nAnd;
-    return nBit;
+    return (nNew & nSelect) | (nOld & ~nSelect);
 }
 
 } // namespace
@@ -115,30 +131,32 @@ void CLfsrCipher::Process(const char* pszPassword, unsigned char* pBuffer, int32
 {
     SetKey(pszPassword, nType & 0xFFF);
 
-    // The registers live in locals for the byte loop and go back to the object at the end.
-    uint32_t nReg1 = m_nReg1, nReg2 = m_nReg2, nReg3 = m_nReg3;
+    Register reg1{m_nReg1, m_nMask1, m_nOr1, m_nAnd1};
+    Register reg2{m_nReg2, m_nMask2, m_nOr2, m_nAnd2};
+    Register reg3{m_nReg3, m_nMask3, m_nOr3, m_nAnd3};
     int32_t i = 0;
     while (i < nLength) {
         const int32_t nEnd = ReportProgressForSegment(m_progress, i, nLength);
         for (; i < nEnd; ++i) {
             // b and c restart from the registers' bit 0 at every byte.
-            uint32_t c = nReg2 & 1u;
-            uint32_t b = nReg3 & 1u;
+            uint32_t c = reg2.nValue & 1u;
+            uint32_t b = reg3.nValue & 1u;
             uint32_t nOut = 0;
             for (int nBit = 0; nBit < 8; ++nBit) {
-                if (nReg1 & 1u) {
-                    nReg1 = ((nReg1 ^ m_nMask1) >> 1) | m_nOr1;
-                    c = ClockRegister(nReg2, m_nMask2, m_nOr2, m_nAnd2);
-                } else {
-                    nReg1 = (nReg1 >> 1) & m_nAnd1;
-                    b = ClockRegister(nReg3, m_nMask3, m_nOr3, m_nAnd3);
-                }
+                // Register 1's bit 0 decides: set clocks register 2 (c takes its old
+                // bit 0), clear clocks register 3 (b takes its old bit 0).
+                const uint32_t nClock2 = 0u - (reg1.nValue & 1u);
+                reg1.nValue = reg1.Shifted();
+                c = Select(nClock2, reg2.nValue & 1u, c);
+                b = Select(nClock2, b, reg3.nValue & 1u);
+                reg2.nValue = Select(nClock2, reg2.Shifted(), reg2.nValue);
+                reg3.nValue = Select(nClock2, reg3.nValue, reg3.Shifted());
                 nOut = (nOut << 1) | (b ^ c);
             }
             pBuffer[i] ^= static_cast<unsigned char>(nOut);
         }
     }
-    m_nReg1 = nReg1;
-    m_nReg2 = nReg2;
-    m_nReg3 = nReg3;
+    m_nReg1 = reg1.nValue;
+    m_nReg2 = reg2.nValue;
+    m_nReg3 = reg3.nValue;
 }
