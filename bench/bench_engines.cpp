@@ -99,11 +99,14 @@ void BM_BlowfishChunk(benchmark::State& state)
 }
 BENCHMARK(BM_BlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
-void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nLength, bool bCbc)
+void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nLength, int32_t nMode)
 {
-    if (bCbc) {
-        unsigned char abIV[8] = {};
+    unsigned char abIV[8] = {};
+    if (nMode == CBlowfish::MODE_CBC) {
         BF_cbc_encrypt(pData, pData, nLength, &key, abIV, BF_ENCRYPT);
+    } else if (nMode == CBlowfish::MODE_CFB) {
+        int nUsed = 0;
+        BF_cfb64_encrypt(pData, pData, nLength, &key, abIV, &nUsed, BF_ENCRYPT);
     } else {
         for (uint32_t i = 0; i < nLength; i += 8)
             BF_ecb_encrypt(pData + i, pData + i, &key, BF_ENCRYPT);
@@ -113,16 +116,16 @@ void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nL
 void BM_OpenSslBlowfishChunk(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const bool bCbc = state.range(0) == CBlowfish::MODE_CBC;
+    const auto nMode = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
         BF_KEY key;
         BF_set_key(&key, kKeyLength, kKey);
-        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, bCbc);
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_OpenSslBlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC);
+BENCHMARK(BM_OpenSslBlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
 void BM_BlowfishBlocks(benchmark::State& state)
 {
@@ -135,21 +138,21 @@ void BM_BlowfishBlocks(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC);
+BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
 void BM_OpenSslBlowfishBlocks(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const bool bCbc = state.range(0) == CBlowfish::MODE_CBC;
+    const auto nMode = static_cast<int32_t>(state.range(0));
     BF_KEY key;
     BF_set_key(&key, kKeyLength, kKey);
     for (auto _ : state) {
-        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, bCbc);
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_OpenSslBlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC);
+BENCHMARK(BM_OpenSslBlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
 void BM_Md5Chunk(benchmark::State& state)
 {

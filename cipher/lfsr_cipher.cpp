@@ -28,7 +28,9 @@ void MixPassword(unsigned char* pWork, size_t nLength, int32_t nType)
         abTable[i] = static_cast<unsigned char>(i);
 
     const bool bLeft = (nType & 1) != 0;
-    const int32_t nPasses = bLeft ? (nType + 1) / 2 : (nType + 2) / 2;
+    // (type + 1) / 2 passes for an odd type, (type + 2) / 2 for an even one: both are
+    // type / 2 + 1, which cannot overflow.
+    const int32_t nPasses = nType / 2 + 1;
     for (int32_t nPass = 0; nPass < nPasses; ++nPass) {
         if (bLeft)
             RotateBufferLeft(abTable, static_cast<int32_t>(kWorkSize));
@@ -37,6 +39,30 @@ void MixPassword(unsigned char* pWork, size_t nLength, int32_t nType)
         for (size_t i = 0; i < nLength; ++i)
             pWork[i] ^= abTable[i];
     }
+}
+
+// The password mixed by the type, up to the first zero the mixing produced; the
+// default password when there is none or when the mixing zeroed its first byte.
+// Never empty.
+std::string DeriveKeyString(const char* pszPassword, int32_t nType)
+{
+    const char* pszDefault = reinterpret_cast<const char*>(kDefaultPassword);
+    if (pszPassword == nullptr || pszPassword[0] == '\0')
+        pszPassword = pszDefault;
+
+    // The jobs refuse passwords over 255 bytes; the cut only keeps the buffer safe.
+    // The default password has no terminator of its own, hence its explicit length.
+    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength
+                                                     : strnlen(pszPassword, kWorkSize - 1);
+    unsigned char abWork[kWorkSize] = {};
+    std::memcpy(abWork, pszPassword, nLength);
+
+    MixPassword(abWork, nLength, nType);
+
+    const char* pszWork = reinterpret_cast<const char*>(abWork);
+    if (abWork[0] == 0)
+        return std::string(pszDefault, kDefaultPasswordLength);
+    return std::string(pszWork, strnlen(pszWork, nLength));
 }
 
 // Shifts four key bytes into a register. Each byte is sign-extended first, as the
@@ -48,6 +74,13 @@ uint32_t LoadRegister(uint32_t nRegister, const char* pKey4)
         nRegister = (nRegister << 8) | static_cast<uint32_t>(nSigned);
     }
     return nRegister;
+}
+
+// A key string holds no zero byte, so a register's low byte is never zero and this
+// fallback to the initial value cannot trigger; it stays as a guard for the generator.
+uint32_t NonZeroOr(uint32_t nRegister, uint32_t nInitial)
+{
+    return nRegister != 0 ? nRegister : nInitial;
 }
 
 // A register with its constants, held in locals while a buffer is transformed (the
@@ -88,38 +121,16 @@ CLfsrCipher::~CLfsrCipher() = default;
 
 void CLfsrCipher::SetKey(const char* pszPassword, int32_t nType)
 {
-    const char* pszDefault = reinterpret_cast<const char*>(kDefaultPassword);
-    if (pszPassword == nullptr || pszPassword[0] == '\0')
-        pszPassword = pszDefault;
+    m_strKey = DeriveKeyString(pszPassword, nType);
 
-    // The jobs refuse passwords over 255 bytes; the cut only keeps the buffer safe.
-    // The default password has no terminator of its own, hence its explicit length.
-    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength
-                                                     : strnlen(pszPassword, kWorkSize - 1);
-    unsigned char abWork[kWorkSize] = {};
-    std::memcpy(abWork, pszPassword, nLength);
+    // The registers load from the key string repeated to 12 bytes (or its first 12).
+    char abExtended[kRegisterKeyLength];
+    for (size_t k = 0; k < kRegisterKeyLength; ++k)
+        abExtended[k] = m_strKey[k % m_strKey.size()];
 
-    MixPassword(abWork, nLength, nType);
-
-    // The key string ends at the first zero the mixing produced.
-    if (abWork[0] == 0)
-        m_strKey.assign(pszDefault, kDefaultPasswordLength);
-    else
-        m_strKey.assign(reinterpret_cast<const char*>(abWork), strnlen(reinterpret_cast<const char*>(abWork), nLength));
-
-    std::string strExtended = m_strKey;
-    for (size_t i = 0; strExtended.size() < kRegisterKeyLength; ++i)
-        strExtended.push_back(strExtended[i]);
-
-    m_nReg1 = LoadRegister(m_nReg1, strExtended.data());
-    m_nReg2 = LoadRegister(m_nReg2, strExtended.data() + 4);
-    m_nReg3 = LoadRegister(m_nReg3, strExtended.data() + 8);
-    if (m_nReg1 == 0)
-        m_nReg1 = kInitialReg1;
-    if (m_nReg2 == 0)
-        m_nReg2 = kInitialReg2;
-    if (m_nReg3 == 0)
-        m_nReg3 = kInitialReg3;
+    m_nReg1 = NonZeroOr(LoadRegister(m_nReg1, abExtended), kInitialReg1);
+    m_nReg2 = NonZeroOr(LoadRegister(m_nReg2, abExtended + 4), kInitialReg2);
+    m_nReg3 = NonZeroOr(LoadRegister(m_nReg3, abExtended + 8), kInitialReg3);
 }
 
 void CLfsrCipher::GetKey(std::string& strKey) const
