@@ -1,7 +1,9 @@
 // Throughput of each engine on one file-job chunk. The "Chunk" benchmarks pay the
-// set-up per chunk, as the file jobs do (a fresh engine object for every chunk);
-// the "Blocks" ones time the bulk transformation alone. OpenSSL's Blowfish and MD5
-// run the same work as anchors.
+// set-up per chunk, as a fresh engine object for every chunk would; the "Blocks"
+// ones time the bulk transformation alone. The "Job" ones are the paths the file
+// jobs take: the set-up made once per job (the chunk keystream of methods 0 and 1,
+// the Blowfish key schedule), and Blowfish chunks interleaved four at a time.
+// OpenSSL's Blowfish and MD5 run the same work as anchors.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=OFF
 //   cmake --build build-bench --target bench_engines -j2 && build-bench/bench_engines
@@ -16,6 +18,8 @@
 
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/blowfish/blowfish_lanes.h"
+#include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/md5.h"
 
@@ -85,6 +89,24 @@ void BM_BlockKeystreamChunk(benchmark::State& state)
 // Types 16, 0 and 8 give the 64-, 128- and 256-byte blocks.
 BENCHMARK(BM_BlockKeystreamChunk)->ArgName("type")->Arg(16)->Arg(0)->Arg(8);
 
+// The jobs' path for methods 0 and 1: the keystream made once, XORed into each chunk,
+// with the progress that the engine's byte loop would have reported.
+void BM_KeystreamJobChunk(benchmark::State& state)
+{
+    auto data = Chunk(kStreamChunk);
+    NullReceiver receiver;
+    const auto nMethod = static_cast<int32_t>(state.range(0));
+    CChunkKeystream keystream(nMethod, kPassword, 6, kStreamChunk);
+    for (auto _ : state) {
+        ProgressState progress = JobProgress(&receiver);
+        keystream.Apply(data.data(), kStreamChunk);
+        ReportChunkProgress(progress, kStreamChunk);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kStreamChunk);
+}
+BENCHMARK(BM_KeystreamJobChunk)->ArgName("method")->Arg(0)->Arg(1);
+
 void BM_BlowfishChunk(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
@@ -139,6 +161,41 @@ void BM_BlowfishBlocks(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
 BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+
+// The Blowfish job's path: one key schedule for the job, four chunks interleaved.
+void BM_BlowfishJobLanes(benchmark::State& state)
+{
+    constexpr int kLanes = 4;
+    std::vector<std::vector<unsigned char>> chunks(kLanes, Chunk(kBlowfishChunk));
+    BlowfishLane lanes[kLanes];
+    for (int n = 0; n < kLanes; ++n)
+        lanes[n] = {chunks[n].data(), chunks[n].data()};
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    const bool bEncrypt = state.range(1) != 0;
+    const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
+    for (auto _ : state) {
+        if (bEncrypt)
+            EncryptLanes(bf, lanes, kLanes, kBlowfishChunk, nMode);
+        else
+            DecryptLanes(bf, lanes, kLanes, kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(chunks[0].data());
+    }
+    state.SetBytesProcessed(state.iterations() * kLanes * kBlowfishChunk);
+}
+BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"mode", "encrypt"})->ArgsProduct({{0, 1, 2}, {1, 0}});
+
+void BM_BlowfishDecryptBlocks(benchmark::State& state)
+{
+    auto data = Chunk(kBlowfishChunk);
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
+    for (auto _ : state) {
+        bf.Decrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_BlowfishDecryptBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
 void BM_OpenSslBlowfishBlocks(benchmark::State& state)
 {

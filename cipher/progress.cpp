@@ -52,3 +52,10 @@ int32_t ReportProgressForSegment(ProgressState& state, int32_t nIndex, int32_t n
     const int64_t nNext = NextReportPosition(state, nPosition + 1);
     return static_cast<int32_t>(std::min<int64_t>(nLength, nNext - state.nDone));
 }
+
+void ReportChunkProgress(ProgressState& state, int32_t nLength)
+{
+    int32_t nIndex = 0;
+    while (nIndex < nLength)
+        nIndex = ReportProgressForSegment(state, nIndex, nLength);
+}

@@ -34,3 +34,7 @@ int64_t NextReportPosition(const ProgressState& state, int64_t nPosition);
 // needs a report (at most nLength). With no receiver it returns nLength at once, so
 // the loop runs uninterrupted and pays one remainder per reporting step, not per byte.
 int32_t ReportProgressForSegment(ProgressState& state, int32_t nIndex, int32_t nLength);
+
+// Reports for a whole chunk of nLength bytes exactly what an engine's byte loop
+// reports over it, for jobs that transform the chunk without running that loop.
+void ReportChunkProgress(ProgressState& state, int32_t nLength);

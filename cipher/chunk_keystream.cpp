@@ -1,0 +1,97 @@
+#include "cipher/chunk_keystream.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "cipher/block_keystream_cipher.h"
+#include "cipher/lfsr_cipher.h"
+
+namespace {
+
+// A store through a volatile pointer cannot be dropped as dead.
+void OverwriteWithZeros(void* pData, size_t nLength)
+{
+    volatile auto* p = static_cast<unsigned char*>(pData);
+    for (size_t i = 0; i < nLength; ++i)
+        p[i] = 0;
+}
+
+// Method 0's default key has 30 bytes: the same parity as an empty password's 0.
+size_t KeyLengthParity(const std::string& strPassword, int32_t nChunkLength)
+{
+    return (strPassword.size() + static_cast<size_t>(nChunkLength)) & 1u;
+}
+
+} // namespace
+
+void XorBytes(unsigned char* pData, const unsigned char* pStream, size_t nLength)
+{
+    size_t i = 0;
+    for (; i + sizeof(uint64_t) <= nLength; i += sizeof(uint64_t)) {
+        uint64_t nData, nStream;
+        std::memcpy(&nData, pData + i, sizeof nData);
+        std::memcpy(&nStream, pStream + i, sizeof nStream);
+        nData ^= nStream;
+        std::memcpy(pData + i, &nData, sizeof nData);
+    }
+    for (; i < nLength; ++i)
+        pData[i] ^= pStream[i];
+}
+
+CChunkKeystream::CChunkKeystream(int32_t nMethod, const std::string& strPassword, int32_t nType,
+                                 int32_t nChunkLength)
+    : m_nMethod(nMethod), m_strPassword(strPassword), m_nType(nType), m_nChunkLength(nChunkLength)
+{
+}
+
+CChunkKeystream::~CChunkKeystream()
+{
+    for (std::vector<unsigned char>& stream : m_streams)
+        OverwriteWithZeros(stream.data(), stream.size());
+    OverwriteWithZeros(m_strPassword.data(), m_strPassword.size());
+}
+
+void CChunkKeystream::Apply(unsigned char* pData, int32_t nLength)
+{
+    if (nLength <= 0)
+        return;
+    if (nLength > m_nChunkLength)
+        throw std::length_error("chunk longer than the job's chunk length");
+    XorBytes(pData, StreamFor(nLength).data(), static_cast<size_t>(nLength));
+}
+
+const std::vector<unsigned char>& CChunkKeystream::StreamFor(int32_t nLength)
+{
+    // Method 1's keystream ignores the length: every chunk takes a prefix of one stream.
+    const bool bBlockCipher = m_nMethod == 0;
+    const size_t nParity = bBlockCipher ? KeyLengthParity(m_strPassword, nLength) : 0;
+    std::vector<unsigned char>& stream = m_streams[nParity];
+    if (stream.empty()) {
+        // Lengths of one parity rotate the block the same way, so the longest such
+        // length within a chunk gives a stream that every shorter one is a prefix of.
+        const int32_t nLongest = bBlockCipher && (m_nChunkLength - nLength) % 2 != 0 ? m_nChunkLength - 1
+                                                                                       : m_nChunkLength;
+        stream = Generate(nLongest);
+    }
+    return stream;
+}
+
+std::vector<unsigned char> CChunkKeystream::Generate(int32_t nLength) const
+{
+    std::vector<unsigned char> stream(static_cast<size_t>(nLength), 0);
+    if (m_nMethod == 0) {
+        const auto* pKey = reinterpret_cast<const unsigned char*>(m_strPassword.data());
+        CBlockKeystreamCipher engine(m_strPassword.empty() ? nullptr : pKey,
+                                     static_cast<uint32_t>(m_strPassword.size()), m_nType);
+        engine.Process(stream.data(), nLength);
+        OverwriteWithZeros(engine.m_abBlock, sizeof engine.m_abBlock);
+    } else {
+        CLfsrCipher engine;
+        engine.Process(m_strPassword.c_str(), stream.data(), nLength, m_nType);
+        OverwriteWithZeros(engine.m_strKey.data(), engine.m_strKey.size());
+        OverwriteWithZeros(&engine.m_nReg1, sizeof engine.m_nReg1);
+        OverwriteWithZeros(&engine.m_nReg2, sizeof engine.m_nReg2);
+        OverwriteWithZeros(&engine.m_nReg3, sizeof engine.m_nReg3);
+    }
+    return stream;
+}
