@@ -20,6 +20,7 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/chunk_keystream.h"
+#include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/md5.h"
 
@@ -72,6 +73,20 @@ void BM_LfsrChunk(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kStreamChunk);
 }
 BENCHMARK(BM_LfsrChunk)->ArgName("progress")->Arg(0)->Arg(1);
+
+// The same chunk with the generator stepped a byte at a time from tables.
+void BM_LfsrBytewiseChunk(benchmark::State& state)
+{
+    auto data = Chunk(kStreamChunk);
+    for (auto _ : state) {
+        CLfsrCipher cipher;
+        cipher.SetKey(kPassword, 6);
+        LfsrXorKeystream(cipher, data.data(), kStreamChunk);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kStreamChunk);
+}
+BENCHMARK(BM_LfsrBytewiseChunk);
 
 void BM_BlockKeystreamChunk(benchmark::State& state)
 {

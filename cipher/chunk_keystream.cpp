@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cipher/block_keystream_cipher.h"
+#include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
 
 namespace {
@@ -86,8 +87,10 @@ std::vector<unsigned char> CChunkKeystream::Generate(int32_t nLength) const
         engine.Process(stream.data(), nLength);
         OverwriteWithZeros(engine.m_abBlock, sizeof engine.m_abBlock);
     } else {
+        // Process's key set-up, then its generator eight clocks at a time.
         CLfsrCipher engine;
-        engine.Process(m_strPassword.c_str(), stream.data(), nLength, m_nType);
+        engine.SetKey(m_strPassword.c_str(), m_nType & 0xFFF);
+        LfsrXorKeystream(engine, stream.data(), nLength);
         OverwriteWithZeros(engine.m_strKey.data(), engine.m_strKey.size());
         OverwriteWithZeros(&engine.m_nReg1, sizeof engine.m_nReg1);
         OverwriteWithZeros(&engine.m_nReg2, sizeof engine.m_nReg2);
