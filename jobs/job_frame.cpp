@@ -114,8 +114,12 @@ int OpenJobSource(CJobContext& context, int64_t& nSize)
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
 {
     TrailerDetails details;
-    if (!ReadTrailerDetails(nSource, details))
+    int nReadError = 0;
+    if (!ReadTrailerDetails(nSource, details, &nReadError)) {
+        if (nReadError != 0)
+            FailJobWithError(MSG_READ_FAILED, nReadError);
         return 0;
+    }
     if (!context.Settings().bForce && RecordsOtherSettings(details, context.Settings()))
         RefuseJob(MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;

@@ -64,7 +64,8 @@ JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomi
 int OpenJobSource(CJobContext& context, int64_t& nSize);
 
 // When decrypting: the length of the source's trailer, 0 without one. A trailer that
-// records other settings than the chosen ones refuses the job (3014) unless forced.
+// records other settings than the chosen ones refuses the job (3014) unless forced;
+// a read that fails on the way fails it (3015) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 
 // Reads exactly nLength bytes; a failed read or a source that ends early is 3015.

@@ -107,6 +107,21 @@ bool CanBuild(int64_t nDataLength, const JobSettings& settings)
 
 // --- reading -----------------------------------------------------------------
 
+// The file being examined; remembers a failed read, which is not the same as "no trailer".
+struct TrailerSource {
+    IFileLayer& layer;
+    int nFile;
+    int nReadError = 0;
+
+    bool ReadExactly(void* pBuffer, size_t nLength)
+    {
+        const int64_t nRead = ReadFully(layer, nFile, pBuffer, nLength);
+        if (nRead < 0)
+            nReadError = errno != 0 ? errno : EIO;
+        return nRead == static_cast<int64_t>(nLength);
+    }
+};
+
 // The header block and what the tail said about it.
 struct TailReading {
     int64_t nDataLength;
@@ -115,13 +130,15 @@ struct TailReading {
     TrailerVariant variant;
 };
 
-bool ReadHead(IFileLayer& layer, int nFile, int64_t nDataLength, unsigned char* pHead, size_t& nHead)
+bool ReadHead(IFileLayer& layer, int nFile, int64_t nDataLength, unsigned char* pHead, size_t& nHead, int& nReadError)
 {
     if (layer.Seek(nFile, 0, SEEK_SET) != 0)
         return false;
     const int64_t nRead = ReadFully(layer, nFile, pHead, kHeadLength);
-    if (nRead < 0)
+    if (nRead < 0) {
+        nReadError = errno != 0 ? errno : EIO;
         return false;
+    }
     // The writer keyed from at most the data's own bytes.
     nHead = static_cast<size_t>(std::min<int64_t>(nRead, nDataLength));
     return true;
@@ -155,7 +172,7 @@ void TakeDetails(const unsigned char* pBlock, size_t nHeader, const TailReading&
 
 // Steps shared by both variants once the tail has been read: the header block must
 // fill exactly the room between the data and the tail, and decipher to a valid header.
-bool RecogniseHeader(IFileLayer& layer, int nFile, const TailReading& tail, TrailerDetails& details)
+bool RecogniseHeader(TrailerSource& source, const TailReading& tail, TrailerDetails& details)
 {
     const int64_t nMaxHeader = tail.variant == TrailerVariant::Large ? kMaxLargeHeader : kMaxSmallHeader;
     if (tail.nDataLength < 0 || tail.nDataLength > tail.nTailPosition)
@@ -165,15 +182,16 @@ bool RecogniseHeader(IFileLayer& layer, int nFile, const TailReading& tail, Trai
         return false;
     const auto nHeader = static_cast<size_t>(nHeader64);
 
-    if (layer.Seek(nFile, static_cast<off_t>(tail.nDataLength), SEEK_SET) != static_cast<off_t>(tail.nDataLength))
+    const auto nDataOffset = static_cast<off_t>(tail.nDataLength);
+    if (source.layer.Seek(source.nFile, nDataOffset, SEEK_SET) != nDataOffset)
         return false;
     CWipedBytes block(nHeader);
-    if (ReadFully(layer, nFile, block.Data(), nHeader) != nHeader64)
+    if (!source.ReadExactly(block.Data(), nHeader))
         return false;
 
     unsigned char abHead[kHeadLength];
     size_t nHead = 0;
-    if (!ReadHead(layer, nFile, tail.nDataLength, abHead, nHead))
+    if (!ReadHead(source.layer, source.nFile, tail.nDataLength, abHead, nHead, source.nReadError))
         return false;
     CipherHeader(block.Data(), nHeader, abHead, nHead, false);
     WhitenRange(block.Data(), 1, nHeader - 1, tail.nWhitening);
@@ -183,13 +201,13 @@ bool RecogniseHeader(IFileLayer& layer, int nFile, const TailReading& tail, Trai
     return true;
 }
 
-bool RecogniseLargeTrailer(IFileLayer& layer, int nFile, TrailerDetails& details)
+bool RecogniseLargeTrailer(TrailerSource& source, TrailerDetails& details)
 {
-    const off_t nTailPosition = layer.Seek(nFile, -static_cast<off_t>(kLargeTailLength), SEEK_END);
+    const off_t nTailPosition = source.layer.Seek(source.nFile, -static_cast<off_t>(kLargeTailLength), SEEK_END);
     if (nTailPosition < 0)
         return false;
     unsigned char abTail[9];
-    if (ReadFully(layer, nFile, abTail, sizeof abTail) != static_cast<int64_t>(sizeof abTail))
+    if (!source.ReadExactly(abTail, sizeof abTail))
         return false;
     const unsigned char nWhitening = abTail[8];
     WhitenRange(abTail, 0, 7, nWhitening);
@@ -200,7 +218,7 @@ bool RecogniseLargeTrailer(IFileLayer& layer, int nFile, TrailerDetails& details
     if (nLength > static_cast<uint64_t>(INT64_MAX))
         return false;
     const TailReading tail{static_cast<int64_t>(nLength), nTailPosition, nWhitening, TrailerVariant::Large};
-    return RecogniseHeader(layer, nFile, tail, details);
+    return RecogniseHeader(source, tail, details);
 }
 
 bool HasEndMarker(const unsigned char* pTail5)
@@ -212,25 +230,25 @@ bool HasEndMarker(const unsigned char* pTail5)
     return true;
 }
 
-bool RecogniseTrailer(IFileLayer& layer, int nFile, TrailerDetails& details)
+bool RecogniseTrailer(TrailerSource& source, TrailerDetails& details)
 {
-    const off_t nTailPosition = layer.Seek(nFile, -static_cast<off_t>(kSmallTailLength), SEEK_END);
+    const off_t nTailPosition = source.layer.Seek(source.nFile, -static_cast<off_t>(kSmallTailLength), SEEK_END);
     if (nTailPosition < 0)
         return false;
     unsigned char abTail[kSmallTailLength];
-    if (ReadFully(layer, nFile, abTail, sizeof abTail) != static_cast<int64_t>(sizeof abTail))
+    if (!source.ReadExactly(abTail, sizeof abTail))
         return false;
     // The large tail's last five bytes are the plain W followed by the marker XOR W;
     // once the marker is seen the small reading is not tried.
     if (HasEndMarker(abTail))
-        return RecogniseLargeTrailer(layer, nFile, details);
+        return RecogniseLargeTrailer(source, details);
     const unsigned char nWhitening = abTail[4];
     WhitenRange(abTail, 0, 3, nWhitening);
     // Length bytes in the order bits 16-23, 8-15, 0-7, 24-31.
     const uint32_t nLength = (uint32_t{abTail[3]} << 24) | (uint32_t{abTail[0]} << 16) |
                              (uint32_t{abTail[1]} << 8) | uint32_t{abTail[2]};
     const TailReading tail{nLength, nTailPosition, nWhitening, TrailerVariant::Small};
-    return RecogniseHeader(layer, nFile, tail, details);
+    return RecogniseHeader(source, tail, details);
 }
 
 // --- appending -----------------------------------------------------------------
@@ -244,8 +262,9 @@ int AppendBuiltTrailer(IFileLayer& layer, int nFile, int64_t nDataLength, Traile
 {
     unsigned char abHead[kHeadLength];
     size_t nHead = 0;
-    if (!ReadHead(layer, nFile, nDataLength, abHead, nHead))
-        return errno != 0 ? errno : EIO;
+    int nReadError = 0;
+    if (!ReadHead(layer, nFile, nDataLength, abHead, nHead, nReadError))
+        return nReadError != 0 ? nReadError : (errno != 0 ? errno : EIO);
     if (nHead == 0)
         return 0;
     const std::vector<unsigned char> trailer = build(abHead, nDataLength, settings, random);
@@ -343,11 +362,13 @@ int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, 
     return AppendTrailerOfVariant(strPath, true, settings, random);
 }
 
-bool ReadTrailerDetails(int nFile, TrailerDetails& details)
+bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError)
 {
-    IFileLayer& layer = ActiveFileLayer();
-    const bool bRecognised = RecogniseTrailer(layer, nFile, details);
-    layer.Seek(nFile, 0, SEEK_SET);
+    TrailerSource source{ActiveFileLayer(), nFile};
+    const bool bRecognised = RecogniseTrailer(source, details);
+    source.layer.Seek(nFile, 0, SEEK_SET);
+    if (pnReadError != nullptr)
+        *pnReadError = bRecognised ? 0 : source.nReadError;
     return bRecognised;
 }
 
@@ -359,9 +380,9 @@ int32_t ReadTrailer(int nFile)
 
 int32_t ReadLargeTrailer(int nFile)
 {
-    IFileLayer& layer = ActiveFileLayer();
+    TrailerSource source{ActiveFileLayer(), nFile};
     TrailerDetails details;
-    const bool bRecognised = RecogniseLargeTrailer(layer, nFile, details);
-    layer.Seek(nFile, 0, SEEK_SET);
+    const bool bRecognised = RecogniseLargeTrailer(source, details);
+    source.layer.Seek(nFile, 0, SEEK_SET);
     return bRecognised ? details.nTrailerLength : 0;
 }

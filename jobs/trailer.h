@@ -58,5 +58,7 @@ int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, 
 int32_t ReadTrailer(int nFile);
 int32_t ReadLargeTrailer(int nFile);
 
-// As ReadTrailer, also telling what the trailer records. False: no trailer.
-bool ReadTrailerDetails(int nFile, TrailerDetails& details);
+// As ReadTrailer, also telling what the trailer records. False: no trailer; then
+// *pnReadError, when given, is the errno of a read that failed on the way (0 when
+// the file was read and simply carries no trailer).
+bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError = nullptr);
