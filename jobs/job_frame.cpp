@@ -146,6 +146,8 @@ void CJobOutput::Open()
 
 void CJobOutput::Write(const unsigned char* pData, size_t nLength)
 {
+    if (nLength == 0)
+        return;
     if (m_nWritten < static_cast<int64_t>(sizeof m_abHead)) {
         const size_t nHead = std::min(nLength, sizeof m_abHead - static_cast<size_t>(m_nWritten));
         std::memcpy(m_abHead + m_nWritten, pData, nHead);

@@ -160,11 +160,17 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
     EXPECT_EQ(decrypted.strErr, "zeltacrypt-cli: " + LoadMessage(3009) + "\n") << "no progress off a terminal";
 }
 
+std::string CliVectorName(const testing::TestParamInfo<CliVectorCase>& param)
+{
+    return std::string("Method") + param.param.pszMethod + "Type" + param.param.pszType;
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, CliVector,
                          testing::Values(CliVectorCase{"m0-type4.enc", "plain-100.bin", "0", "4", "zelta-vector-0"},
                                          CliVectorCase{"m1-type2-40000.enc", "plain-40000.bin", "1", "2",
                                                        "zelta-vector-1"},
-                                         CliVectorCase{"m2-type15.enc", "plain-100.bin", "2", "15", ""}));
+                                         CliVectorCase{"m2-type15.enc", "plain-100.bin", "2", "15", ""}),
+                         CliVectorName);
 
 class CliJob : public testing::Test {
 protected:
