@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,8 +24,9 @@ struct CliResult {
 };
 
 // Runs the program without a controlling terminal, with ZELTACRYPT_PASSWORD set
-// to pszPassword (unset when null).
-CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword = nullptr)
+// to pszPassword (unset when null) and PATH to strPath when given.
+CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword = nullptr,
+                 const std::string& strPath = {})
 {
     int anOut[2];
     int anErr[2];
@@ -41,6 +43,8 @@ CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword =
             setenv("ZELTACRYPT_PASSWORD", pszPassword, 1);
         else
             unsetenv("ZELTACRYPT_PASSWORD");
+        if (!strPath.empty())
+            setenv("PATH", strPath.c_str(), 1);
         std::vector<char*> argv;
         std::string strProgram = ZELTA_CLI_PROGRAM;
         argv.push_back(strProgram.data());
@@ -188,6 +192,26 @@ TEST_F(CliJob, RoundTripsEveryMethod)
                   0);
         EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(5000)) << "method " << pszMethod;
     }
+}
+
+TEST_F(CliJob, OpenHandsTheDestinationToTheDesktopOpener)
+{
+    mkdir((m_folder / "bin").c_str(), 0755);
+    const std::string strRecord = m_folder / "opened";
+    const std::string strScript = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + strRecord + ".part'\nmv '" + strRecord +
+                                  ".part' '" + strRecord + "'\n";
+    WriteFile(m_folder / "bin/xdg-open", Bytes(strScript.begin(), strScript.end()));
+    chmod((m_folder / "bin/xdg-open").c_str(), 0755);
+
+    const CliResult result =
+        RunCli({"encrypt", "--open", m_folder / "plain", m_folder / "out"}, "pw", m_folder.Path() + "/bin:/usr/bin:/bin");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(result.strErr.empty()) << "no completion message when the output is opened: " << result.strErr;
+    for (int k = 0; k < 200 && !PathExists(strRecord); ++k)
+        usleep(10000);
+    ASSERT_TRUE(PathExists(strRecord));
+    const Bytes opened = ReadFile(strRecord);
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), m_folder / "out" + "\n");
 }
 
 TEST_F(CliJob, RefusalExitsWithOneAndTheSystemsMessage)
