@@ -5,33 +5,33 @@
 
 namespace {
 
-struct OptionSpec {
+struct KnownOption {
     char cShort;            // 0: long form only
     const char* pszLong;
     bool bTakesValue;
     bool bJobOnly;          // meaningless for info
 };
 
-const OptionSpec kOptions[] = {
+const KnownOption kOptions[] = {
     {'t', "type", true, true},   {'m', "method", true, true}, {'p', "password-file", true, true},
     {0, "force", false, true},   {0, "open", false, true},    {'q', "quiet", false, false},
     {'h', "help", false, false}, {'V', "version", false, false},
 };
 
-const OptionSpec* FindShort(char c)
+const KnownOption* FindShort(char c)
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (spec.cShort != 0 && spec.cShort == c)
-            return &spec;
+    for (const KnownOption& option : kOptions) {
+        if (option.cShort != 0 && option.cShort == c)
+            return &option;
     }
     return nullptr;
 }
 
-const OptionSpec* FindLong(const std::string& strName)
+const KnownOption* FindLong(const std::string& strName)
 {
-    for (const OptionSpec& spec : kOptions) {
-        if (strName == spec.pszLong)
-            return &spec;
+    for (const KnownOption& option : kOptions) {
+        if (strName == option.pszLong)
+            return &option;
     }
     return nullptr;
 }
@@ -47,11 +47,11 @@ class CParser {
 public:
     CParser(CliOptions& options, std::string& strProblem) : m_options(options), m_strProblem(strProblem) {}
 
-    bool Apply(const OptionSpec& spec, const std::string& strValue)
+    bool Apply(const KnownOption& option, const std::string& strValue)
     {
-        if (spec.bJobOnly && m_strJobOptionName.empty())
-            m_strJobOptionName = std::string("--") + spec.pszLong;
-        switch (spec.cShort) {
+        if (option.bJobOnly && m_strJobOptionName.empty())
+            m_strJobOptionName = std::string("--") + option.pszLong;
+        switch (option.cShort) {
         case 't':
             return ParseNumber(strValue, 1, 15, m_options.nTypeNumber) || Fail("the type must be a number from 1 to 15");
         case 'm':
@@ -64,7 +64,7 @@ public:
         case 'V': m_options.bVersion = true; return true;
         default: break;
         }
-        if (std::string(spec.pszLong) == "force")
+        if (std::string(option.pszLong) == "force")
             m_options.bForce = true;
         else
             m_options.bOpen = true;
@@ -82,37 +82,37 @@ public:
     {
         const size_t nEquals = strArg.find('=');
         const std::string strName = strArg.substr(2, nEquals == std::string::npos ? std::string::npos : nEquals - 2);
-        const OptionSpec* pSpec = FindLong(strName);
-        if (pSpec == nullptr)
+        const KnownOption* pOption = FindLong(strName);
+        if (pOption == nullptr)
             return Fail("unknown option '--" + strName + "'");
-        if (!pSpec->bTakesValue) {
-            return nEquals == std::string::npos ? Apply(*pSpec, {})
+        if (!pOption->bTakesValue) {
+            return nEquals == std::string::npos ? Apply(*pOption, {})
                                                 : Fail("option '--" + strName + "' takes no value");
         }
         if (nEquals != std::string::npos)
-            return Apply(*pSpec, strArg.substr(nEquals + 1));
+            return Apply(*pOption, strArg.substr(nEquals + 1));
         if (nIndex + 1 >= nArgs)
             return Fail("option '--" + strName + "' needs a value");
-        return Apply(*pSpec, apszArgs[++nIndex]);
+        return Apply(*pOption, apszArgs[++nIndex]);
     }
 
     // "-q", "-t5", "-t 5", "-qt5".
     bool ShortOptions(const std::string& strArg, int& nIndex, int nArgs, const char* const* apszArgs)
     {
         for (size_t k = 1; k < strArg.size(); ++k) {
-            const OptionSpec* pSpec = FindShort(strArg[k]);
-            if (pSpec == nullptr)
+            const KnownOption* pOption = FindShort(strArg[k]);
+            if (pOption == nullptr)
                 return Fail(std::string("unknown option '-") + strArg[k] + "'");
-            if (!pSpec->bTakesValue) {
-                if (!Apply(*pSpec, {}))
+            if (!pOption->bTakesValue) {
+                if (!Apply(*pOption, {}))
                     return false;
                 continue;
             }
             if (k + 1 < strArg.size())
-                return Apply(*pSpec, strArg.substr(k + 1));
+                return Apply(*pOption, strArg.substr(k + 1));
             if (nIndex + 1 >= nArgs)
                 return Fail(std::string("option '-") + strArg[k] + "' needs a value");
-            return Apply(*pSpec, apszArgs[++nIndex]);
+            return Apply(*pOption, apszArgs[++nIndex]);
         }
         return true;
     }
