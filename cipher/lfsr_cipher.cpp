@@ -28,7 +28,9 @@ void MixPassword(unsigned char* pWork, size_t nLength, int32_t nType)
         abTable[i] = static_cast<unsigned char>(i);
 
     const bool bLeft = (nType & 1) != 0;
-    const int32_t nPasses = bLeft ? (nType + 1) / 2 : (nType + 2) / 2;
+    // (type + 1) / 2 passes for an odd type, (type + 2) / 2 for an even one: both are
+    // type / 2 + 1, which cannot overflow.
+    const int32_t nPasses = nType / 2 + 1;
     for (int32_t nPass = 0; nPass < nPasses; ++nPass) {
         if (bLeft)
             RotateBufferLeft(abTable, static_cast<int32_t>(kWorkSize));
@@ -37,6 +39,30 @@ void MixPassword(unsigned char* pWork, size_t nLength, int32_t nType)
         for (size_t i = 0; i < nLength; ++i)
             pWork[i] ^= abTable[i];
     }
+}
+
+// The password mixed by the type, up to the first zero the mixing produced; the
+// default password when there is none or when the mixing zeroed its first byte.
+// Never empty.
+std::string DeriveKeyString(const char* pszPassword, int32_t nType)
+{
+    const char* pszDefault = reinterpret_cast<const char*>(kDefaultPassword);
+    if (pszPassword == nullptr || pszPassword[0] == '\0')
+        pszPassword = pszDefault;
+
+    // The jobs refuse passwords over 255 bytes; the cut only keeps the buffer safe.
+    // The default password has no terminator of its own, hence its explicit length.
+    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength
+                                                     : strnlen(pszPassword, kWorkSize - 1);
+    unsigned char abWork[kWorkSize] = {};
+    std::memcpy(abWork, pszPassword, nLength);
+
+    MixPassword(abWork, nLength, nType);
+
+    const char* pszWork = reinterpret_cast<const char*>(abWork);
+    if (abWork[0] == 0)
+        return std::string(pszDefault, kDefaultPasswordLength);
+    return std::string(pszWork, strnlen(pszWork, nLength));
 }
 
 // Shifts four key bytes into a register. Each byte is sign-extended first, as the
@@ -50,12 +76,35 @@ uint32_t LoadRegister(uint32_t nRegister, const char* pKey4)
     return nRegister;
 }
 
-// Clocks one of the two data registers and returns its old bit 0.
-inline uint32_t ClockRegister(uint32_t& nReg, uint32_t nMask, uint32_t nOr, uint32_t nAnd)
+// A key string holds no zero byte, so a register's low byte is never zero and this
+// fallback to the initial value cannot trigger; it stays as a guard for the generator.
+uint32_t NonZeroOr(uint32_t nRegister, uint32_t nInitial)
 {
-    const uint32_t nBit = nReg & 1u;
-    nReg = nBit ? ((nReg ^ nMask) >> 1) | nOr : (nReg >> 1) & nAnd;
-    return nBit;
+    return nRegister != 0 ? nRegister : nInitial;
+}
+
+// A register with its constants, held in locals while a buffer is transformed (the
+// buffer's bytes could alias the object's members, which would force reloads).
+struct Register {
+    uint32_t nValue;
+    uint32_t nMask;
+    uint32_t nOr;
+    uint32_t nAnd;
+
+    // The value after one shift, with feedback when bit 0 is set. Written with masks
+    // instead of a branch: the bits are as good as random, so a branch would be
+    // mispredicted half the time, which costs more than computing both outcomes.
+    uint32_t Shifted() const
+    {
+        const uint32_t nFeedback = 0u - (nValue & 1u);
+        return ((((nValue ^ nMask) >> 1) | nOr) & nFeedback) | (((nValue >> 1) & nAnd) & ~nFeedback);
+    }
+};
+
+// Keeps nNew where nSelect is all ones and nOld where it is all zeros.
+inline uint32_t Select(uint32_t nSelect, uint32_t nNew, uint32_t nOld)
+{
+    return (nNew & nSelect) | (nOld & ~nSelect);
 }
 
 } // namespace
@@ -72,38 +121,16 @@ CLfsrCipher::~CLfsrCipher() = default;
 
 void CLfsrCipher::SetKey(const char* pszPassword, int32_t nType)
 {
-    const char* pszDefault = reinterpret_cast<const char*>(kDefaultPassword);
-    if (pszPassword == nullptr || pszPassword[0] == '\0')
-        pszPassword = pszDefault;
+    m_strKey = DeriveKeyString(pszPassword, nType);
 
-    // The jobs refuse passwords over 255 bytes; the cut only keeps the buffer safe.
-    // The default password has no terminator of its own, hence its explicit length.
-    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength
-                                                     : strnlen(pszPassword, kWorkSize - 1);
-    unsigned char abWork[kWorkSize] = {};
-    std::memcpy(abWork, pszPassword, nLength);
+    // The registers load from the key string repeated to 12 bytes (or its first 12).
+    char abExtended[kRegisterKeyLength];
+    for (size_t k = 0; k < kRegisterKeyLength; ++k)
+        abExtended[k] = m_strKey[k % m_strKey.size()];
 
-    MixPassword(abWork, nLength, nType);
-
-    // The key string ends at the first zero the mixing produced.
-    if (abWork[0] == 0)
-        m_strKey.assign(pszDefault, kDefaultPasswordLength);
-    else
-        m_strKey.assign(reinterpret_cast<const char*>(abWork), strnlen(reinterpret_cast<const char*>(abWork), nLength));
-
-    std::string strExtended = m_strKey;
-    for (size_t i = 0; strExtended.size() < kRegisterKeyLength; ++i)
-        strExtended.push_back(strExtended[i]);
-
-    m_nReg1 = LoadRegister(m_nReg1, strExtended.data());
-    m_nReg2 = LoadRegister(m_nReg2, strExtended.data() + 4);
-    m_nReg3 = LoadRegister(m_nReg3, strExtended.data() + 8);
-    if (m_nReg1 == 0)
-        m_nReg1 = kInitialReg1;
-    if (m_nReg2 == 0)
-        m_nReg2 = kInitialReg2;
-    if (m_nReg3 == 0)
-        m_nReg3 = kInitialReg3;
+    m_nReg1 = NonZeroOr(LoadRegister(m_nReg1, abExtended), kInitialReg1);
+    m_nReg2 = NonZeroOr(LoadRegister(m_nReg2, abExtended + 4), kInitialReg2);
+    m_nReg3 = NonZeroOr(LoadRegister(m_nReg3, abExtended + 8), kInitialReg3);
 }
 
 void CLfsrCipher::GetKey(std::string& strKey) const
@@ -115,30 +142,32 @@ void CLfsrCipher::Process(const char* pszPassword, unsigned char* pBuffer, int32
 {
     SetKey(pszPassword, nType & 0xFFF);
 
-    // The registers live in locals for the byte loop and go back to the object at the end.
-    uint32_t nReg1 = m_nReg1, nReg2 = m_nReg2, nReg3 = m_nReg3;
+    Register reg1{m_nReg1, m_nMask1, m_nOr1, m_nAnd1};
+    Register reg2{m_nReg2, m_nMask2, m_nOr2, m_nAnd2};
+    Register reg3{m_nReg3, m_nMask3, m_nOr3, m_nAnd3};
     int32_t i = 0;
     while (i < nLength) {
         const int32_t nEnd = ReportProgressForSegment(m_progress, i, nLength);
         for (; i < nEnd; ++i) {
             // b and c restart from the registers' bit 0 at every byte.
-            uint32_t c = nReg2 & 1u;
-            uint32_t b = nReg3 & 1u;
+            uint32_t c = reg2.nValue & 1u;
+            uint32_t b = reg3.nValue & 1u;
             uint32_t nOut = 0;
             for (int nBit = 0; nBit < 8; ++nBit) {
-                if (nReg1 & 1u) {
-                    nReg1 = ((nReg1 ^ m_nMask1) >> 1) | m_nOr1;
-                    c = ClockRegister(nReg2, m_nMask2, m_nOr2, m_nAnd2);
-                } else {
-                    nReg1 = (nReg1 >> 1) & m_nAnd1;
-                    b = ClockRegister(nReg3, m_nMask3, m_nOr3, m_nAnd3);
-                }
+                // Register 1's bit 0 decides: set clocks register 2 (c takes its old
+                // bit 0), clear clocks register 3 (b takes its old bit 0).
+                const uint32_t nClock2 = 0u - (reg1.nValue & 1u);
+                reg1.nValue = reg1.Shifted();
+                c = Select(nClock2, reg2.nValue & 1u, c);
+                b = Select(nClock2, b, reg3.nValue & 1u);
+                reg2.nValue = Select(nClock2, reg2.Shifted(), reg2.nValue);
+                reg3.nValue = Select(nClock2, reg3.nValue, reg3.Shifted());
                 nOut = (nOut << 1) | (b ^ c);
             }
             pBuffer[i] ^= static_cast<unsigned char>(nOut);
         }
     }
-    m_nReg1 = nReg1;
-    m_nReg2 = nReg2;
-    m_nReg3 = nReg3;
+    m_nReg1 = reg1.nValue;
+    m_nReg2 = reg2.nValue;
+    m_nReg3 = reg3.nValue;
 }

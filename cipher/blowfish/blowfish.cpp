@@ -50,10 +50,12 @@ inline uint32_t F(const uint32_t (&S)[4][256], uint32_t x)
 }
 
 // Two rounds: R takes F(L) and subkey nFirst, then L takes F(R) and subkey nSecond.
+// The subkey is XORed in first, off the chain of dependent rounds, so that only one
+// XOR follows each F (which matters for CBC and CFB, where blocks cannot overlap).
 inline void RoundPair(const uint32_t (&S)[4][256], uint32_t& L, uint32_t& R, uint32_t nFirst, uint32_t nSecond)
 {
-    R ^= F(S, L) ^ nFirst;
-    L ^= F(S, R) ^ nSecond;
+    R = (R ^ nFirst) ^ F(S, L);
+    L = (L ^ nSecond) ^ F(S, R);
 }
 
 void CheckLength(uint32_t nLength)
@@ -72,6 +74,39 @@ void RotateKey(unsigned char* pKey, uint32_t nLength, int32_t nType)
             RotateBufferLeft(pKey, static_cast<int32_t>(nLength));
         else
             RotateBufferRight(pKey, static_cast<int32_t>(nLength));
+    }
+}
+
+// Cycles through the key bytes, four to a word, most significant first.
+void XorKeyIntoSubkeys(uint32_t (&P)[18], const unsigned char* pKey, uint32_t nKeyLength)
+{
+    uint32_t nKeyPos = 0;
+    for (uint32_t& nSubkey : P) {
+        uint32_t nWord = 0;
+        for (int k = 0; k < 4; ++k) {
+            nWord = (nWord << 8) | pKey[nKeyPos];
+            nKeyPos = (nKeyPos + 1) % nKeyLength;
+        }
+        nSubkey ^= nWord;
+    }
+}
+
+// The 521 chained encipherments of the all-zero block that replace the P-array and
+// then the S-boxes, two words at a time, each with the subkeys as they stand.
+void ReplaceSubkeysByEncipherments(CBlowfish& bf)
+{
+    uint32_t L = 0, R = 0;
+    for (int i = 0; i < 18; i += 2) {
+        bf.Encipher(L, R);
+        bf.m_P[i] = L;
+        bf.m_P[i + 1] = R;
+    }
+    for (auto& box : bf.m_S) {
+        for (int i = 0; i < 256; i += 2) {
+            bf.Encipher(L, R);
+            box[i] = L;
+            box[i + 1] = R;
+        }
     }
 }
 
@@ -101,29 +136,8 @@ void CBlowfish::Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32
     std::memcpy(m_P, g_anBlowfishInitialP, sizeof m_P);
     std::memcpy(m_S, g_anBlowfishInitialS, sizeof m_S);
 
-    uint32_t nKeyPos = 0;
-    for (uint32_t& nSubkey : m_P) {
-        uint32_t nWord = 0;
-        for (int k = 0; k < 4; ++k) {
-            nWord = (nWord << 8) | abKey[nKeyPos];
-            nKeyPos = (nKeyPos + 1) % nKeyLength;
-        }
-        nSubkey ^= nWord;
-    }
-
-    uint32_t L = 0, R = 0;
-    for (int i = 0; i < 18; i += 2) {
-        Encipher(L, R);
-        m_P[i] = L;
-        m_P[i + 1] = R;
-    }
-    for (auto& box : m_S) {
-        for (int i = 0; i < 256; i += 2) {
-            Encipher(L, R);
-            box[i] = L;
-            box[i + 1] = R;
-        }
-    }
+    XorKeyIntoSubkeys(m_P, abKey, nKeyLength);
+    ReplaceSubkeysByEncipherments(*this);
 }
 
 void CBlowfish::Encipher(uint32_t& nLeft, uint32_t& nRight) const
