@@ -16,10 +16,10 @@ namespace {
 // Part of the format: every chunk starts the keystream afresh.
 constexpr int64_t kTransformChunk = 32767;
 
+// The key string and the registers it loaded; the masks are constants.
 void WipeEngine(CLfsrCipher& engine)
 {
     SecureWipe(engine.m_strKey);
-    engine.m_nReg1 = engine.m_nReg2 = engine.m_nReg3 = 0;
     SecureWipe(&engine.m_nReg1, sizeof engine.m_nReg1);
     SecureWipe(&engine.m_nReg2, sizeof engine.m_nReg2);
     SecureWipe(&engine.m_nReg3, sizeof engine.m_nReg3);
