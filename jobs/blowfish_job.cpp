@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/rotate.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
@@ -66,40 +68,122 @@ struct BlowfishPass {
     int32_t nPadding; // taken off the last chunk when decrypting
 };
 
+// Chunks read ahead and enciphered together: their chains are independent (each
+// starts from the zero block), so their rounds can interleave.
+constexpr int kBatchChunks = 4;
+
+// The key schedule is the same for every chunk: made once, wiped at the end.
+class CJobBlowfish {
+public:
+    explicit CJobBlowfish(const JobSettings& settings)
+        : m_blowfish(settings.strPassword.empty() ? nullptr
+                                                  : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
+                     static_cast<uint32_t>(settings.strPassword.size()), settings.nType, kZeroChain)
+    {
+    }
+    ~CJobBlowfish() { SecureWipe(&m_blowfish, sizeof m_blowfish); }
+    CJobBlowfish(const CJobBlowfish&) = delete;
+    CJobBlowfish& operator=(const CJobBlowfish&) = delete;
+
+    const CBlowfish& Get() const { return m_blowfish; }
+
+private:
+    static constexpr uint32_t kZeroChain[2] = {0, 0};
+    CBlowfish m_blowfish;
+};
+
+// Up to kBatchChunks chunks: read one by one, enciphered together, written one by one.
+class CChunkBatch {
+public:
+    explicit CChunkBatch(int64_t nChunk)
+        : m_nChunk(static_cast<size_t>(nChunk)), m_input(m_nChunk * kBatchChunks), m_result(m_nChunk * kBatchChunks)
+    {
+    }
+
+    // Reads chunks until the batch is full or the source is done. A read that fails
+    // is held back, so that the chunks before it are written and reported first, as
+    // they would have been one chunk at a time.
+    std::exception_ptr Read(CJobContext& context, const BlowfishPass& pass, int64_t& nLeft)
+    {
+        m_nCount = 0;
+        while (m_nCount < kBatchChunks && nLeft > 0) {
+            const int64_t nRead = std::min(nLeft, pass.nChunk);
+            unsigned char* pChunk = Input(m_nCount);
+            try {
+                ReadSourceBytes(context, pass.nSource, pChunk, static_cast<size_t>(nRead));
+            } catch (...) {
+                return std::current_exception();
+            }
+            nLeft -= nRead;
+            const int64_t nLength = RoundUpToBlock(nRead);
+            std::memset(pChunk + nRead, 0, static_cast<size_t>(nLength - nRead));
+            m_anRead[m_nCount] = nRead;
+            m_anLength[m_nCount] = nLength;
+            ++m_nCount;
+        }
+        return nullptr;
+    }
+
+    // Chunks of one length go through the cipher as lanes side by side (only the last
+    // chunk of a job can be shorter).
+    void Cipher(const CBlowfish& blowfish, bool bEncrypt, int32_t nMode)
+    {
+        BlowfishLane lanes[kBatchChunks];
+        for (int nFirst = 0; nFirst < m_nCount;) {
+            int nLanes = 0;
+            while (nFirst + nLanes < m_nCount && m_anLength[nFirst + nLanes] == m_anLength[nFirst]) {
+                lanes[nLanes] = {Input(nFirst + nLanes), Result(nFirst + nLanes)};
+                ++nLanes;
+            }
+            const auto nLength = static_cast<uint32_t>(m_anLength[nFirst]);
+            if (bEncrypt)
+                EncryptLanes(blowfish, lanes, nLanes, nLength, nMode);
+            else
+                DecryptLanes(blowfish, lanes, nLanes, nLength, nMode);
+            nFirst += nLanes;
+        }
+    }
+
+    int Count() const { return m_nCount; }
+    int64_t BytesRead(int k) const { return m_anRead[k]; }
+    int64_t Length(int k) const { return m_anLength[k]; }
+    unsigned char* Input(int k) { return m_input.Data() + m_nChunk * static_cast<size_t>(k); }
+    unsigned char* Result(int k) { return m_result.Data() + m_nChunk * static_cast<size_t>(k); }
+
+private:
+    size_t m_nChunk;
+    CWipedBytes m_input;
+    CWipedBytes m_result;
+    int m_nCount = 0;
+    int64_t m_anRead[kBatchChunks] = {};
+    int64_t m_anLength[kBatchChunks] = {};
+};
+
 void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& output, CChunkProgress& progress)
 {
     const JobSettings& settings = context.Settings();
     const bool bEncrypt = context.Encrypting();
-    const CWipedBytes key(reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
-                          settings.strPassword.size());
-    CWipedBytes input(static_cast<size_t>(pass.nChunk));
-    CWipedBytes result(static_cast<size_t>(pass.nChunk));
-    const uint32_t anZeroChain[2] = {0, 0};
+    const CJobBlowfish blowfish(settings);
     const int32_t nMode = settings.nType % 3;
+    CChunkBatch batch(pass.nChunk);
 
     int64_t nLeft = pass.nSize;
     // The leading byte does not count as done, though decrypting counts it in the total.
     int64_t nDone = 0;
     while (nLeft > 0) {
-        const int64_t nRead = std::min(nLeft, pass.nChunk);
-        ReadSourceBytes(context, pass.nSource, input.Data(), static_cast<size_t>(nRead));
-        nLeft -= nRead;
-        int64_t nLength = RoundUpToBlock(nRead);
-        std::memset(input.Data() + nRead, 0, static_cast<size_t>(nLength - nRead));
-
-        CBlowfish blowfish(key.Size() > 0 ? key.Data() : nullptr, static_cast<uint32_t>(key.Size()), settings.nType,
-                           anZeroChain);
-        if (bEncrypt) {
-            blowfish.Encrypt(input.Data(), result.Data(), static_cast<uint32_t>(nLength), nMode);
-        } else {
-            blowfish.Decrypt(input.Data(), result.Data(), static_cast<uint32_t>(nLength), nMode);
-            if (nLeft == 0)
+        const std::exception_ptr readFailure = batch.Read(context, pass, nLeft);
+        batch.Cipher(blowfish.Get(), bEncrypt, nMode);
+        for (int k = 0; k < batch.Count(); ++k) {
+            int64_t nLength = batch.Length(k);
+            const bool bLastChunk = nLeft == 0 && !readFailure && k == batch.Count() - 1;
+            if (!bEncrypt && bLastChunk)
                 nLength -= pass.nPadding;
+            output.Write(batch.Result(k), static_cast<size_t>(nLength));
+            nDone += batch.BytesRead(k);
+            progress.ChunkDone(nDone);
         }
-        SecureWipe(&blowfish, sizeof blowfish);
-        output.Write(result.Data(), static_cast<size_t>(nLength));
-        nDone += nRead;
-        progress.ChunkDone(nDone);
+        if (readFailure)
+            std::rethrow_exception(readFailure);
     }
 }
 

@@ -3,8 +3,7 @@
 
 #include <algorithm>
 
-#include "cipher/block_keystream_cipher.h"
-#include "cipher/lfsr_cipher.h"
+#include "cipher/chunk_keystream.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
@@ -16,39 +15,13 @@ namespace {
 // Part of the format: every chunk starts the keystream afresh.
 constexpr int64_t kTransformChunk = 32767;
 
-// The key string and the registers it loaded; the masks are constants.
-void WipeEngine(CLfsrCipher& engine)
-{
-    SecureWipe(engine.m_strKey);
-    SecureWipe(&engine.m_nReg1, sizeof engine.m_nReg1);
-    SecureWipe(&engine.m_nReg2, sizeof engine.m_nReg2);
-    SecureWipe(&engine.m_nReg3, sizeof engine.m_nReg3);
-}
-
-// A fresh engine for one chunk of n bytes.
-void TransformChunk(const JobSettings& settings, const CWipedBytes& key, unsigned char* pChunk, int32_t nLength,
-                    const ProgressState& progress)
-{
-    if (settings.nMethod == 0) {
-        CBlockKeystreamCipher engine(key.Size() > 0 ? key.Data() : nullptr, static_cast<uint32_t>(key.Size()),
-                                     settings.nType);
-        engine.m_progress = progress;
-        engine.Process(pChunk, nLength);
-        SecureWipe(&engine, sizeof engine);
-    } else {
-        CLfsrCipher engine;
-        engine.m_progress = progress;
-        engine.Process(settings.strPassword.c_str(), pChunk, nLength, settings.nType);
-        WipeEngine(engine);
-    }
-}
-
 void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int64_t nSize, int64_t nChunk)
 {
     const JobSettings& settings = context.Settings();
     CWipedBytes chunk(static_cast<size_t>(nChunk));
-    const CWipedBytes key(reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
-                          settings.strPassword.size());
+    // A fresh engine per chunk would start the same keystream every time: it is made
+    // once for the job, and each chunk reports the progress its engine would have.
+    CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nChunk));
     CTitleProgress receiver(context.Host());
     ProgressState progress;
     progress.pReceiver = &receiver;
@@ -60,7 +33,9 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
         const auto nLength = static_cast<int32_t>(std::min(nLeft, nChunk));
         ReadSourceBytes(context, nSource, chunk.Data(), static_cast<size_t>(nLength));
         nLeft -= nLength;
-        TransformChunk(settings, key, chunk.Data(), nLength, progress);
+        ProgressState chunkProgress = progress;  // a new engine's: nothing shown yet
+        ReportChunkProgress(chunkProgress, nLength);
+        keystream.Apply(chunk.Data(), nLength);
         output.Write(chunk.Data(), static_cast<size_t>(nLength));
         progress.nDone += nLength;
     }
