@@ -1,0 +1,100 @@
+// The jobs make each method's per-chunk set-up once and run Blowfish chunks side by
+// side; here whole multi-chunk outputs are rebuilt with a fresh reference engine per
+// chunk, as the format defines them, and must match byte for byte, both directions.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "cipher/block_keystream_cipher.h"
+#include "cipher/blowfish/blowfish.h"
+#include "cipher/lfsr_cipher.h"
+#include "tests/jobs/job_test_support.h"
+
+namespace {
+
+constexpr size_t kKeystreamChunk = 32767;
+constexpr size_t kBlowfishChunk = 32768;
+
+std::string RandomPassword(std::mt19937& rng)
+{
+    std::string str(1 + rng() % 40, '\0');
+    for (auto& c : str)
+        c = static_cast<char>(1 + rng() % 255);
+    return str;
+}
+
+// The encrypted body as the format defines it: a fresh engine for every chunk.
+Bytes ReferenceBody(const Bytes& plain, int32_t nMethod, int32_t nType, const std::string& strPassword)
+{
+    Bytes body;
+    const auto* pKey = reinterpret_cast<const unsigned char*>(strPassword.data());
+    const auto nKeyLength = static_cast<uint32_t>(strPassword.size());
+    const size_t nChunk = nMethod == 2 ? kBlowfishChunk : kKeystreamChunk;
+    for (size_t nFrom = 0; nFrom < plain.size(); nFrom += nChunk) {
+        Bytes chunk(plain.begin() + static_cast<ptrdiff_t>(nFrom),
+                    plain.begin() + static_cast<ptrdiff_t>(std::min(plain.size(), nFrom + nChunk)));
+        const auto nLength = static_cast<int32_t>(chunk.size());
+        if (nMethod == 0) {
+            CBlockKeystreamCipher engine(pKey, nKeyLength, nType);
+            engine.Process(chunk.data(), nLength);
+        } else if (nMethod == 1) {
+            CLfsrCipher engine;
+            engine.Process(strPassword.c_str(), chunk.data(), nLength, nType);
+        } else {
+            chunk.resize((chunk.size() + 7) / 8 * 8, 0);
+            const uint32_t anZero[2] = {0, 0};
+            const CBlowfish blowfish(pKey, nKeyLength, nType, anZero);
+            blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()), nType % 3);
+        }
+        body.insert(body.end(), chunk.begin(), chunk.end());
+    }
+    return body;
+}
+
+struct BodyCase {
+    int32_t nMethod;
+    size_t nPlain;
+};
+
+class JobsMatchReferenceEngines : public testing::TestWithParam<BodyCase> {};
+
+TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
+{
+    const auto [nMethod, nPlain] = GetParam();
+    std::mt19937 rng(static_cast<unsigned>(nMethod * 7919 + nPlain));
+    CTempFolder folder;
+    const Bytes plain = PatternBytes(nPlain, static_cast<uint32_t>(nPlain));
+    WriteFile(folder / "plain", plain);
+    // An odd and an even type: they pick the rotation directions and, for method 2, the mode.
+    for (const int32_t nType : {static_cast<int32_t>(rng() % 15), 5, 12}) {
+        const std::string strPassword = RandomPassword(rng);
+        SCOPED_TRACE(testing::Message() << "method " << nMethod << ", " << nPlain << " bytes, type " << nType);
+        CRecordingHost host;
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, nType, nMethod, +1), host),
+                  JobOutcome::Done);
+        const Bytes encrypted = ReadFile(folder / "enc");
+        const size_t nBodyStart = nMethod == 2 ? 1 : 0;  // method 2's leading byte
+        const Bytes expected = ReferenceBody(plain, nMethod, nType, strPassword);
+        ASSERT_GE(encrypted.size(), nBodyStart + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + static_cast<ptrdiff_t>(nBodyStart)));
+
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, nType, nMethod, -1), host),
+                  JobOutcome::Done);
+        EXPECT_TRUE(ReadFile(folder / "dec") == plain);
+    }
+}
+
+// Keystream jobs: last chunks of both parities (method 0 rotates its block by the
+// parity of the chunk length). Blowfish: exactly one batch of four chunks, two
+// batches and a short chunk, a lone short last chunk after full ones.
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, JobsMatchReferenceEngines,
+    testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1}, BodyCase{0, 3 * kKeystreamChunk + 2},
+                    BodyCase{0, 5 * kKeystreamChunk}, BodyCase{1, 3 * kKeystreamChunk + 2},
+                    BodyCase{1, 5 * kKeystreamChunk + 1}, BodyCase{2, 4 * kBlowfishChunk},
+                    BodyCase{2, 9 * kBlowfishChunk + 3}, BodyCase{2, 5 * kBlowfishChunk + 8},
+                    BodyCase{2, 2 * kBlowfishChunk - 1}));
+
+} // namespace
