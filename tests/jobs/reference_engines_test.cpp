@@ -86,13 +86,13 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
     }
 }
 
-// Keystream jobs: last chunks of both parities (method 0 rotates its block by the
-// parity of the chunk length). Blowfish: exactly one batch of four chunks, two
+// Keystream jobs: last chunks of both parities, longer than method 0's largest block
+// (the parity of the chunk length decides which way that block rotates after each pass). Blowfish: exactly one batch of four chunks, two
 // batches and a short chunk, a lone short last chunk after full ones.
 INSTANTIATE_TEST_SUITE_P(
     Sizes, JobsMatchReferenceEngines,
-    testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1}, BodyCase{0, 3 * kKeystreamChunk + 2},
-                    BodyCase{0, 5 * kKeystreamChunk}, BodyCase{1, 3 * kKeystreamChunk + 2},
+    testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1000}, BodyCase{0, 3 * kKeystreamChunk + 1001},
+                    BodyCase{0, 5 * kKeystreamChunk}, BodyCase{1, 3 * kKeystreamChunk + 1000},
                     BodyCase{1, 5 * kKeystreamChunk + 1}, BodyCase{2, 4 * kBlowfishChunk},
                     BodyCase{2, 9 * kBlowfishChunk + 3}, BodyCase{2, 5 * kBlowfishChunk + 8},
                     BodyCase{2, 2 * kBlowfishChunk - 1}));
