@@ -125,7 +125,25 @@ int CDestinationFile::CreateTemporary(bool bReplacing, mode_t nOldMode)
 
 int CDestinationFile::Write(const void* pData, size_t nLength)
 {
-    return WriteFully(m_layer, m_nFile, pData, nLength);
+    const int nError = WriteFully(m_layer, m_nFile, pData, nLength);
+    if (nError == 0) {
+        m_nWritten += static_cast<off_t>(nLength);
+        StartEarlyWriteback();
+    }
+    return nError;
+}
+
+void CDestinationFile::StartEarlyWriteback()
+{
+    // Every few MiB the disk starts on what has been written while the job goes on,
+    // instead of taking all of it at the final flush. Only a hint: its result is not
+    // needed, since the flush in Commit() reports any failure. A device or a FIFO
+    // written in place is left alone.
+    constexpr off_t kWritebackStep = off_t{8} << 20;
+    if (m_bInPlace || m_nWritten - m_nWritebackFrom < kWritebackStep)
+        return;
+    m_layer.StartWriteback(m_nFile, m_nWritebackFrom, m_nWritten - m_nWritebackFrom);
+    m_nWritebackFrom = m_nWritten;
 }
 
 int CDestinationFile::CommitInPlace()

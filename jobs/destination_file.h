@@ -31,11 +31,14 @@ private:
     int OpenInPlace();
     int CreateTemporary(bool bReplacing, mode_t nOldMode);
     int CommitInPlace();
+    void StartEarlyWriteback();
 
     IFileLayer& m_layer;
     std::string m_strTarget;
     std::string m_strTemporary;
     int m_nFile = -1;
+    off_t m_nWritten = 0;
+    off_t m_nWritebackFrom = 0;  // where the next early writeback starts
     bool m_bInPlace = false;
     bool m_bCommitted = false;
 };

@@ -12,6 +12,15 @@ ssize_t CPosixFileLayer::Write(int nFile, const void* pBuffer, size_t nLength) {
 off_t CPosixFileLayer::Seek(int nFile, off_t nOffset, int nWhence) { return ::lseek(nFile, nOffset, nWhence); }
 int CPosixFileLayer::FileStatus(int nFile, struct stat* pStatus) { return ::fstat(nFile, pStatus); }
 int CPosixFileLayer::FileSync(int nFile) { return ::fsync(nFile); }
+int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]] off_t nOffset,
+                                    [[maybe_unused]] off_t nLength)
+{
+#ifdef SYNC_FILE_RANGE_WRITE
+    return ::sync_file_range(nFile, nOffset, nLength, SYNC_FILE_RANGE_WRITE);
+#else
+    return 0;  // no such hint here: FileSync does all the writing
+#endif
+}
 int CPosixFileLayer::FileChmod(int nFile, mode_t nMode) { return ::fchmod(nFile, nMode); }
 int CPosixFileLayer::Close(int nFile) { return ::close(nFile); }
 int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus) { return ::stat(pszPath, pStatus); }

@@ -14,6 +14,9 @@ public:
     virtual off_t Seek(int nFile, off_t nOffset, int nWhence) = 0;
     virtual int FileStatus(int nFile, struct stat* pStatus) = 0;
     virtual int FileSync(int nFile) = 0;
+    // Asks the system to start writing a range of the file to disk now, without
+    // waiting for it: a hint, so that the final FileSync finds little left to do.
+    virtual int StartWriteback(int nFile, off_t nOffset, off_t nLength) = 0;
     virtual int FileChmod(int nFile, mode_t nMode) = 0;
     virtual int Close(int nFile) = 0;
     virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;      // follows links
@@ -36,6 +39,7 @@ public:
     off_t Seek(int nFile, off_t nOffset, int nWhence) override;
     int FileStatus(int nFile, struct stat* pStatus) override;
     int FileSync(int nFile) override;
+    int StartWriteback(int nFile, off_t nOffset, off_t nLength) override;
     int FileChmod(int nFile, mode_t nMode) override;
     int Close(int nFile) override;
     int PathStatus(const char* pszPath, struct stat* pStatus) override;

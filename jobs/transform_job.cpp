@@ -8,6 +8,7 @@
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
+#include "jobs/read_ahead.h"
 #include "jobs/secure_wipe.h"
 
 namespace {
@@ -18,7 +19,6 @@ constexpr int64_t kTransformChunk = 32767;
 void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int64_t nSize, int64_t nChunk)
 {
     const JobSettings& settings = context.Settings();
-    CWipedBytes chunk(static_cast<size_t>(nChunk));
     // A fresh engine per chunk would start the same keystream every time: it is made
     // once for the job, and each chunk reports the progress its engine would have.
     CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nChunk));
@@ -28,15 +28,18 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
     progress.nTotal = nSize;
     progress.nStep = ProgressStep(nSize);
 
-    int64_t nLeft = nSize;
-    while (nLeft > 0) {
-        const auto nLength = static_cast<int32_t>(std::min(nLeft, nChunk));
-        ReadSourceBytes(context, nSource, chunk.Data(), static_cast<size_t>(nLength));
+    if (nSize <= 0)
+        return;
+    CReadAhead source(context, nSource, nSize, nChunk);
+    for (int64_t nLeft = nSize; nLeft > 0;) {
+        size_t nBytes = 0;
+        unsigned char* pChunk = source.Next(nBytes);
+        const auto nLength = static_cast<int32_t>(nBytes);
         nLeft -= nLength;
         ProgressState chunkProgress = progress;  // a new engine's: nothing shown yet
         ReportChunkProgress(chunkProgress, nLength);
-        keystream.Apply(chunk.Data(), nLength);
-        output.Write(chunk.Data(), static_cast<size_t>(nLength));
+        keystream.Apply(pChunk, nLength);
+        output.Write(pChunk, nBytes);
         progress.nDone += nLength;
     }
 }

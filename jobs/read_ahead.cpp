@@ -1,0 +1,73 @@
+#include "jobs/read_ahead.h"
+
+#include <algorithm>
+
+CReadAhead::CReadAhead(CJobContext& context, int nSource, int64_t nSize, int64_t nChunk)
+    : m_context(context), m_nSource(nSource), m_nSize(nSize), m_nChunk(static_cast<size_t>(nChunk)),
+      m_buffer(m_nChunk * kSlots), m_reader(&CReadAhead::ReadAll, this)
+{
+}
+
+CReadAhead::~CReadAhead()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_bStop = true;
+    }
+    m_changed.notify_all();
+    m_reader.join();
+}
+
+unsigned char* CReadAhead::Slot(int64_t nIndex)
+{
+    return m_buffer.Data() + m_nChunk * static_cast<size_t>(nIndex % kSlots);
+}
+
+void CReadAhead::ReadAll()
+{
+    int64_t nLeft = m_nSize;
+    for (int64_t nIndex = 0; nLeft > 0; ++nIndex) {
+        {
+            // The slot is free once the job has moved past the chunk that last used it.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_bStop || nIndex - m_nConsumed < kSlots; });
+            if (m_bStop)
+                return;
+        }
+        const auto nLength = static_cast<size_t>(std::min<int64_t>(nLeft, static_cast<int64_t>(m_nChunk)));
+        std::exception_ptr failure;
+        try {
+            ReadSourceBytes(m_context, m_nSource, Slot(nIndex), nLength);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (failure) {
+                m_failure = failure;
+            } else {
+                m_anLength[nIndex % kSlots] = nLength;
+                m_nFilled = nIndex + 1;
+            }
+        }
+        m_changed.notify_all();
+        if (failure)
+            return;
+        nLeft -= static_cast<int64_t>(nLength);
+    }
+}
+
+unsigned char* CReadAhead::Next(size_t& nLength)
+{
+    std::unique_lock lock(m_mutex);
+    // Every chunk handed out before is done with: their slots may be read into again.
+    m_nConsumed = m_nHandedOut;
+    m_changed.notify_all();
+    const int64_t nIndex = m_nHandedOut;
+    m_changed.wait(lock, [&] { return m_nFilled > nIndex || m_failure; });
+    if (m_nFilled <= nIndex)
+        std::rethrow_exception(m_failure);
+    nLength = m_anLength[nIndex % kSlots];
+    ++m_nHandedOut;
+    return Slot(nIndex);
+}
