@@ -28,9 +28,15 @@ void CReadAhead::ReadAll()
     int64_t nLeft = m_nSize;
     for (int64_t nIndex = 0; nLeft > 0; ++nIndex) {
         {
-            // The slot is free once the job has moved past the chunk that last used it.
+            // A slot is free once the job has moved past the chunk that last used it. When
+            // all are taken the reader waits for half of them, not for each one, so that
+            // the two threads wake each other a few times per ring instead of per chunk.
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_bStop || nIndex - m_nConsumed < kSlots; });
+            if (nIndex - m_nConsumed >= kSlots) {
+                m_bReaderWaiting = true;
+                m_changed.wait(lock, [&] { return m_bStop || nIndex - m_nConsumed <= kSlots / 2; });
+                m_bReaderWaiting = false;
+            }
             if (m_bStop)
                 return;
         }
@@ -49,8 +55,9 @@ void CReadAhead::ReadAll()
                 m_anLength[nIndex % kSlots] = nLength;
                 m_nFilled = nIndex + 1;
             }
+            if (m_bJobWaiting)
+                m_changed.notify_all();
         }
-        m_changed.notify_all();
         if (failure)
             return;
         nLeft -= static_cast<int64_t>(nLength);
@@ -62,9 +69,14 @@ unsigned char* CReadAhead::Next(size_t& nLength)
     std::unique_lock lock(m_mutex);
     // Every chunk handed out before is done with: their slots may be read into again.
     m_nConsumed = m_nHandedOut;
-    m_changed.notify_all();
+    if (m_bReaderWaiting && m_nFilled - m_nConsumed <= kSlots / 2)
+        m_changed.notify_all();
     const int64_t nIndex = m_nHandedOut;
-    m_changed.wait(lock, [&] { return m_nFilled > nIndex || m_failure; });
+    if (m_nFilled <= nIndex && !m_failure) {
+        m_bJobWaiting = true;
+        m_changed.wait(lock, [&] { return m_nFilled > nIndex || m_failure; });
+        m_bJobWaiting = false;
+    }
     if (m_nFilled <= nIndex)
         std::rethrow_exception(m_failure);
     nLength = m_anLength[nIndex % kSlots];

@@ -28,7 +28,7 @@ public:
     unsigned char* Next(size_t& nLength);
 
 private:
-    static constexpr int kSlots = 4;
+    static constexpr int kSlots = 8;
 
     void ReadAll();
     unsigned char* Slot(int64_t nIndex);
@@ -47,5 +47,7 @@ private:
     size_t m_anLength[kSlots] = {};
     std::exception_ptr m_failure;  // the read after the last filled chunk failed
     bool m_bStop = false;
+    bool m_bReaderWaiting = false;  // for half the slots to come free
+    bool m_bJobWaiting = false;     // for the next chunk
     std::thread m_reader;      // last: starts once everything above is set up
 };

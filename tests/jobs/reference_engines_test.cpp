@@ -10,6 +10,9 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/lfsr_cipher.h"
+#include "cipher/progress.h"
+#include "jobs/file_layer.h"
+#include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -93,8 +96,57 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, JobsMatchReferenceEngines,
     testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1000}, BodyCase{0, 3 * kKeystreamChunk + 1001},
                     BodyCase{0, 5 * kKeystreamChunk}, BodyCase{1, 3 * kKeystreamChunk + 1000},
-                    BodyCase{1, 5 * kKeystreamChunk + 1}, BodyCase{2, 4 * kBlowfishChunk},
+                    BodyCase{1, 21 * kKeystreamChunk + 1}, BodyCase{2, 4 * kBlowfishChunk},
                     BodyCase{2, 9 * kBlowfishChunk + 3}, BodyCase{2, 5 * kBlowfishChunk + 8},
                     BodyCase{2, 2 * kBlowfishChunk - 1}));
+
+} // namespace
+
+namespace {
+
+class RecordingReceiver : public IProgressReceiver {
+public:
+    void OnProgressPercent(int32_t nPercent) override { percents.push_back(nPercent); }
+    std::vector<int> percents;
+};
+
+// The source is read several chunks ahead on another thread; a read that fails deep
+// into a long file must still end the job only after every chunk before it was
+// reported, and with the read's own message.
+TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
+{
+    constexpr int kFailingChunk = 13;  // past the reader's ring of chunks
+    for (const int32_t nMethod : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "method " << nMethod);
+        CTempFolder folder;
+        const size_t nPlain = 20 * kKeystreamChunk + 5;
+        WriteFile(folder / "plain", PatternBytes(nPlain));
+        CFaultyFileLayer layer;
+        layer.nFailChunkReadAt = kFailingChunk;
+        CRecordingHost host;
+        {
+            CScopedFileLayer scoped(&layer);
+            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", 3, nMethod, +1), host),
+                      JobOutcome::Failed);
+        }
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{3015});
+        EXPECT_FALSE(PathExists(folder / "out"));
+
+        // What the chunks before the failing one report, each from a fresh engine's state.
+        RecordingReceiver expected;
+        for (int k = 0; k < kFailingChunk - 1; ++k) {
+            ProgressState state;
+            state.pReceiver = &expected;
+            state.nTotal = static_cast<int64_t>(nPlain);
+            state.nDone = static_cast<int64_t>(k) * static_cast<int64_t>(kKeystreamChunk);
+            state.nStep = state.nTotal / 500;
+            ReportChunkProgress(state, static_cast<int32_t>(kKeystreamChunk));
+        }
+        std::vector<int> shown = host.ProgressValues();
+        ASSERT_FALSE(shown.empty());
+        shown.pop_back();  // the bar's reset at the end
+        EXPECT_EQ(shown, expected.percents);
+    }
+}
 
 } // namespace
