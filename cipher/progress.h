@@ -28,3 +28,9 @@ void ReportProgress(ProgressState& state, int64_t nPosition);
 // The first reporting position (a multiple of the step) at or after nPosition,
 // so that byte loops can run uninterrupted up to it instead of dividing per byte.
 int64_t NextReportPosition(const ProgressState& state, int64_t nPosition);
+
+// For an engine's byte loop over bytes 0 .. nLength - 1 of this chunk: reports for
+// byte nIndex as ReportProgress would, and returns the index of the next byte that
+// needs a report (at most nLength). With no receiver it returns nLength at once, so
+// the loop runs uninterrupted and pays one remainder per reporting step, not per byte.
+int32_t ReportProgressForSegment(ProgressState& state, int32_t nIndex, int32_t nLength);

@@ -1,0 +1,192 @@
+// Throughput of each engine on one file-job chunk. The "Chunk" benchmarks pay the
+// set-up per chunk, as the file jobs do (a fresh engine object for every chunk);
+// the "Blocks" ones time the bulk transformation alone. OpenSSL's Blowfish and MD5
+// run the same work as anchors.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=OFF
+//   cmake --build build-bench --target bench_engines -j2 && build-bench/bench_engines
+#define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* and MD5 calls match our engines' shape
+#include <openssl/blowfish.h>
+#include <openssl/md5.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "cipher/block_keystream_cipher.h"
+#include "cipher/blowfish/blowfish.h"
+#include "cipher/lfsr_cipher.h"
+#include "cipher/md5.h"
+
+namespace {
+
+// The file jobs' chunk sizes: 32,767 bytes for methods 0 and 1, 32,768 for method 2.
+constexpr int32_t kStreamChunk = 32767;
+constexpr uint32_t kBlowfishChunk = 32768;
+
+const char kPassword[] = "correct horse battery";
+const auto* const kKey = reinterpret_cast<const unsigned char*>(kPassword);
+constexpr uint32_t kKeyLength = sizeof kPassword - 1;
+
+std::vector<unsigned char> Chunk(size_t nLength)
+{
+    std::vector<unsigned char> data(nLength);
+    for (size_t i = 0; i < nLength; ++i)
+        data[i] = static_cast<unsigned char>(i * 131 + 7);
+    return data;
+}
+
+class NullReceiver : public IProgressReceiver {
+public:
+    void OnProgressPercent(int32_t nPercent) override { benchmark::DoNotOptimize(nPercent); }
+};
+
+// A job's progress fields for a large file, so that the engines run their reporting path.
+ProgressState JobProgress(IProgressReceiver* pReceiver)
+{
+    ProgressState state;
+    state.pReceiver = pReceiver;
+    state.nTotal = INT64_C(1) << 30;
+    state.nDone = INT64_C(1) << 29;
+    state.nStep = state.nTotal / 500;
+    return state;
+}
+
+void BM_LfsrChunk(benchmark::State& state)
+{
+    auto data = Chunk(kStreamChunk);
+    NullReceiver receiver;
+    const bool bProgress = state.range(0) != 0;
+    for (auto _ : state) {
+        CLfsrCipher cipher;
+        if (bProgress)
+            cipher.m_progress = JobProgress(&receiver);
+        cipher.Process(kPassword, data.data(), kStreamChunk, 6);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kStreamChunk);
+}
+BENCHMARK(BM_LfsrChunk)->ArgName("progress")->Arg(0)->Arg(1);
+
+void BM_BlockKeystreamChunk(benchmark::State& state)
+{
+    auto data = Chunk(kStreamChunk);
+    NullReceiver receiver;
+    const auto nType = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        CBlockKeystreamCipher cipher(kKey, kKeyLength, nType);
+        cipher.m_progress = JobProgress(&receiver);
+        cipher.Process(data.data(), kStreamChunk);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kStreamChunk);
+}
+// Types 16, 0 and 8 give the 64-, 128- and 256-byte blocks.
+BENCHMARK(BM_BlockKeystreamChunk)->ArgName("type")->Arg(16)->Arg(0)->Arg(8);
+
+void BM_BlowfishChunk(benchmark::State& state)
+{
+    auto data = Chunk(kBlowfishChunk);
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    const uint32_t anIV[2] = {0, 0};
+    for (auto _ : state) {
+        const CBlowfish bf(kKey, kKeyLength, nMode, anIV);
+        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_BlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+
+void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nLength, int32_t nMode)
+{
+    unsigned char abIV[8] = {};
+    if (nMode == CBlowfish::MODE_CBC) {
+        BF_cbc_encrypt(pData, pData, nLength, &key, abIV, BF_ENCRYPT);
+    } else if (nMode == CBlowfish::MODE_CFB) {
+        int nUsed = 0;
+        BF_cfb64_encrypt(pData, pData, nLength, &key, abIV, &nUsed, BF_ENCRYPT);
+    } else {
+        for (uint32_t i = 0; i < nLength; i += 8)
+            BF_ecb_encrypt(pData + i, pData + i, &key, BF_ENCRYPT);
+    }
+}
+
+void BM_OpenSslBlowfishChunk(benchmark::State& state)
+{
+    auto data = Chunk(kBlowfishChunk);
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        BF_KEY key;
+        BF_set_key(&key, kKeyLength, kKey);
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_OpenSslBlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+
+void BM_BlowfishBlocks(benchmark::State& state)
+{
+    auto data = Chunk(kBlowfishChunk);
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
+    for (auto _ : state) {
+        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+
+void BM_OpenSslBlowfishBlocks(benchmark::State& state)
+{
+    auto data = Chunk(kBlowfishChunk);
+    const auto nMode = static_cast<int32_t>(state.range(0));
+    BF_KEY key;
+    BF_set_key(&key, kKeyLength, kKey);
+    for (auto _ : state) {
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(data.data());
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_OpenSslBlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+
+void BM_Md5Chunk(benchmark::State& state)
+{
+    const auto data = Chunk(kBlowfishChunk);
+    unsigned char abDigest[16];
+    for (auto _ : state) {
+        CMd5 md5;
+        md5.Digest(data.data(), kBlowfishChunk, abDigest);
+        benchmark::DoNotOptimize(abDigest);
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_Md5Chunk);
+
+void BM_OpenSslMd5Chunk(benchmark::State& state)
+{
+    const auto data = Chunk(kBlowfishChunk);
+    unsigned char abDigest[16];
+    for (auto _ : state) {
+        MD5(data.data(), kBlowfishChunk, abDigest);
+        benchmark::DoNotOptimize(abDigest);
+    }
+    state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
+}
+BENCHMARK(BM_OpenSslMd5Chunk);
+
+void BM_Crc32Digest(benchmark::State& state)
+{
+    // The block keystream set-up's use: one 16-byte digest at a time.
+    const auto data = Chunk(16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CMd5::Crc32(data.data(), 16));
+    state.SetBytesProcessed(state.iterations() * 16);
+}
+BENCHMARK(BM_Crc32Digest);
+
+} // namespace

@@ -1,0 +1,133 @@
+// Build-time tool: encodes the message catalogue into the C++ source of the
+// program's string table, so that the programs carry no readable text of
+// their own messages.
+//
+//   zelta_message_encoder CATALOGUE OUTPUT.cpp
+
+#include <cstdio>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include "res/message_catalogue.h"
+#include "res/message_encoder.h"
+#include "res/message_symbols.h"
+#include "res/message_tables.h"
+
+namespace {
+
+// Every byte as a hex escape: no readable character reaches the source, and
+// an escape always ends at the next backslash or quote.
+std::string ToEscapedLiteral(const std::string& strBytes)
+{
+    std::string strLiteral = "\"";
+    char szByte[8];
+    for (const char c : strBytes) {
+        std::snprintf(szByte, sizeof szByte, "\\x%02X", static_cast<unsigned char>(c));
+        strLiteral += szByte;
+    }
+    return strLiteral + "\"";
+}
+
+template <size_t N>
+std::string ToByteList(const std::array<unsigned char, N>& bytes)
+{
+    std::string strList = "{";
+    char szByte[8];
+    for (size_t i = 0; i < N; ++i) {
+        std::snprintf(szByte, sizeof szByte, "%s0x%02X", i == 0 ? "" : ", ", bytes[i]);
+        strList += szByte;
+    }
+    return strList + "}";
+}
+
+// The tables as stored, after checking that they decode back to themselves.
+StoredMessageTables StoredTablesFor(const MessageTables& tables)
+{
+    const std::string strFault = FindMessageTableFault(tables);
+    if (!strFault.empty()) {
+        throw std::runtime_error("unusable symbol tables: " + strFault);
+    }
+    StoredMessageTables stored = ScrambleMessageTables(tables);
+    if (!(PrepareMessageTables(stored) == tables)) {
+        throw std::runtime_error("the stored tables do not prepare back into the chosen ones");
+    }
+    return stored;
+}
+
+std::string WriteTableSource(const StoredMessageTables& stored)
+{
+    std::ostringstream out;
+    out << "const StoredMessageTables kStoredMessageTables = {\n"
+        << "    " << ToByteList(stored.abCapitals) << ",\n"
+        << "    " << ToByteList(stored.abSmallLetters) << ",\n"
+        << "    " << ToByteList(stored.abDigits) << ",\n"
+        << "    " << static_cast<int>(stored.bCapitalMarker) << ",\n"
+        << "    " << ToByteList(stored.abLiteralMarkers) << ",\n"
+        << "};\n\n";
+    return out.str();
+}
+
+std::string WriteMessageSource(const MessageCatalogue& catalogue, const MessageTables& tables)
+{
+    std::ostringstream out;
+    out << "const EncodedMessage kEncodedMessages[] = {\n";
+    for (const auto& [nId, strText] : catalogue) {
+        try {
+            out << "    {" << nId << ", " << ToEscapedLiteral(EncodeMessageText(strText, tables)) << "},\n";
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error("message " + std::to_string(nId) + ": " + e.what());
+        }
+    }
+    out << "};\n\n"
+        << "const size_t kEncodedMessageCount = " << catalogue.size() << ";\n";
+    return out.str();
+}
+
+std::string WriteSource(const MessageCatalogue& catalogue)
+{
+    const MessageTables tables = ChosenMessageTables();
+    return "// Written by zelta_message_encoder from the message catalogue. Do not edit.\n"
+           "#include \"res/message_store.h\"\n\n"
+        + WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
+}
+
+// Written beside the target and renamed over it, so that a failed run never
+// leaves a half-written source that the build would take as up to date.
+void WriteFileWhole(const std::string& strPath, const std::string& strContents)
+{
+    const std::string strTemporary = strPath + ".tmp";
+    {
+        std::ofstream out(strTemporary, std::ios::binary | std::ios::trunc);
+        out << strContents;
+        out.close();
+        if (!out) {
+            std::remove(strTemporary.c_str());
+            throw std::runtime_error("cannot write " + strTemporary);
+        }
+    }
+    if (std::rename(strTemporary.c_str(), strPath.c_str()) != 0) {
+        std::remove(strTemporary.c_str());
+        throw std::runtime_error("cannot rename " + strTemporary + " to " + strPath);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::cerr << "usage: zelta_message_encoder CATALOGUE OUTPUT.cpp\n";
+        return 2;
+    }
+    try {
+        WriteFileWhole(argv[2], WriteSource(ReadMessageCatalogueFile(argv[1])));
+    } catch (const std::exception& e) {
+        std::cerr << "zelta_message_encoder: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "res/message_tables.h"
+
+// The encoded string table. The message encoder writes its contents at build
+// time from the catalogue (res/messages.txt); nothing here is readable text.
+
+struct EncodedMessage {
+    int32_t nId;
+    const char* pszText;  // encoded, zero-terminated
+};
+
+extern const StoredMessageTables kStoredMessageTables;
+
+// Sorted by id, each id once.
+extern const EncodedMessage kEncodedMessages[];
+extern const size_t kEncodedMessageCount;

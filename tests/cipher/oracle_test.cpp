@@ -1,0 +1,136 @@
+// The engines against independent implementations, on random keys and inputs
+// (fixed seeds, so a failure can be replayed).
+#define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* and MD5_* calls are the plainest oracle
+#include <openssl/blowfish.h>
+#include <openssl/md5.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "cipher/blowfish/blowfish.h"
+#include "cipher/md5.h"
+#include "vector_file.h"
+
+namespace {
+
+Bytes RandomBytes(std::mt19937& rng, size_t nCount)
+{
+    Bytes bytes(nCount);
+    for (auto& b : bytes)
+        b = static_cast<unsigned char>(rng());
+    return bytes;
+}
+
+uint32_t BigEndianWord(const unsigned char* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+struct OracleMode {
+    int32_t nMode;
+    const char* pszName;
+};
+
+class BlowfishOracle : public ::testing::TestWithParam<OracleMode> {};
+
+// OpenSSL's output for one mode, starting from the given chaining block.
+Bytes OpenSslEncrypt(int32_t nMode, const BF_KEY& key, Bytes iv, const Bytes& in)
+{
+    Bytes out(in.size());
+    if (nMode == CBlowfish::MODE_CBC) {
+        BF_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &key, iv.data(), BF_ENCRYPT);
+    } else if (nMode == CBlowfish::MODE_CFB) {
+        int nUsed = 0;
+        BF_cfb64_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &key, iv.data(), &nUsed, BF_ENCRYPT);
+    } else {
+        for (size_t i = 0; i < in.size(); i += 8)
+            BF_ecb_encrypt(in.data() + i, out.data() + i, &key, BF_ENCRYPT);
+    }
+    return out;
+}
+
+TEST_P(BlowfishOracle, Type0MatchesOpenSslOnRandomKeysAndData)
+{
+    const int32_t nMode = GetParam().nMode;
+    std::mt19937 rng(1234 + static_cast<unsigned>(nMode));
+    for (int nTrial = 0; nTrial < 200; ++nTrial) {
+        // Key lengths 1 to 56: longer keys are cut to 56 here but not by OpenSSL.
+        const Bytes key = RandomBytes(rng, 1 + rng() % 56);
+        const Bytes iv = RandomBytes(rng, 8);
+        const Bytes in = RandomBytes(rng, 8 * (1 + rng() % 64));
+        SCOPED_TRACE("key " + BytesToHex(key) + " iv " + BytesToHex(iv) + " length " + std::to_string(in.size()));
+
+        BF_KEY bfKey;
+        BF_set_key(&bfKey, static_cast<int>(key.size()), key.data());
+        const Bytes expected = OpenSslEncrypt(nMode, bfKey, iv, in);
+
+        const uint32_t anIV[2] = {BigEndianWord(iv.data()), BigEndianWord(iv.data() + 4)};
+        const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
+        Bytes out(in.size());
+        bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
+        ASSERT_EQ(BytesToHex(out), BytesToHex(expected));
+        bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(out.size()), nMode);
+        ASSERT_EQ(BytesToHex(out), BytesToHex(in));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, BlowfishOracle,
+                         ::testing::Values(OracleMode{CBlowfish::MODE_ECB, "ECB"},
+                                           OracleMode{CBlowfish::MODE_CBC, "CBC"},
+                                           OracleMode{CBlowfish::MODE_CFB, "CFB"}),
+                         [](const auto& paramInfo) { return std::string(paramInfo.param.pszName); });
+
+Bytes CMd5FirstDigest(const unsigned char* pData, size_t nLength)
+{
+    CMd5 md5;
+    Bytes digest(16);
+    md5.Digest(pData, static_cast<uint32_t>(nLength), digest.data());
+    return digest;
+}
+
+Bytes OpenSslMd5(const unsigned char* pData, size_t nLength)
+{
+    Bytes digest(16);
+    MD5(pData, nLength, digest.data());
+    return digest;
+}
+
+TEST(Md5Oracle, FirstDigestMatchesOpenSslForEveryLengthUpTo200)
+{
+    // Covers the padding boundaries at 55, 56 and 64 bytes and the multi-block inputs.
+    std::mt19937 rng(99);
+    const Bytes data = RandomBytes(rng, 200);
+    for (size_t nLength = 0; nLength <= data.size(); ++nLength) {
+        SCOPED_TRACE("length " + std::to_string(nLength));
+        ASSERT_EQ(BytesToHex(CMd5FirstDigest(data.data(), nLength)), BytesToHex(OpenSslMd5(data.data(), nLength)));
+    }
+}
+
+TEST(Md5Oracle, FirstDigestMatchesOpenSslForLargeUnalignedInputs)
+{
+    std::mt19937 rng(7);
+    const Bytes data = RandomBytes(rng, (1 << 20) + 100);
+    for (size_t nLength : {size_t{4096}, size_t{65537}, size_t{1} << 20}) {
+        for (size_t nOffset : {size_t{0}, size_t{3}}) {
+            SCOPED_TRACE("length " + std::to_string(nLength) + " offset " + std::to_string(nOffset));
+            const unsigned char* p = data.data() + nOffset;
+            EXPECT_EQ(BytesToHex(CMd5FirstDigest(p, nLength)), BytesToHex(OpenSslMd5(p, nLength)));
+        }
+    }
+}
+
+TEST(Crc32Oracle, MatchesZlib)
+{
+    std::mt19937 rng(5);
+    const Bytes data = RandomBytes(rng, 70000);
+    for (size_t nLength : {size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{255}, size_t{4096},
+                           size_t{70000}}) {
+        SCOPED_TRACE("length " + std::to_string(nLength));
+        EXPECT_EQ(CMd5::Crc32(data.data(), static_cast<int32_t>(nLength)),
+                  crc32(0, data.data(), static_cast<uInt>(nLength)));
+    }
+}
+
+} // namespace

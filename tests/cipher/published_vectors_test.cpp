@@ -1,0 +1,132 @@
+// Runs every published vector file through the engines. Each record is also run
+// through OpenSSL or zlib, so a mistyped vector shows up as such, not as an engine fault.
+#define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* calls are the plainest oracle
+#include <openssl/blowfish.h>
+#include <openssl/md5.h>
+#include <zlib.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "cipher/blowfish/blowfish.h"
+#include "cipher/md5.h"
+#include "vector_file.h"
+
+namespace {
+
+uint32_t BigEndianWord(const unsigned char* p)
+{
+    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+Bytes OpenSslBlowfish(const std::string& strMode, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    BF_KEY bfKey;
+    BF_set_key(&bfKey, static_cast<int>(key.size()), key.data());
+    Bytes out(in.size());
+    Bytes chain = iv;
+    if (strMode == "CBC") {
+        BF_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &bfKey, chain.data(), BF_ENCRYPT);
+    } else if (strMode == "CFB") {
+        int nUsed = 0;
+        BF_cfb64_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &bfKey, chain.data(), &nUsed,
+                         BF_ENCRYPT);
+    } else {
+        for (size_t i = 0; i < in.size(); i += 8)
+            BF_ecb_encrypt(in.data() + i, out.data() + i, &bfKey, BF_ENCRYPT);
+    }
+    return out;
+}
+
+void CheckBlowfish(const VectorRecord& record)
+{
+    const int32_t nMode = record.strSection == "CBC"   ? CBlowfish::MODE_CBC
+                          : record.strSection == "CFB" ? CBlowfish::MODE_CFB
+                                                       : CBlowfish::MODE_ECB;
+    const Bytes& key = record.Field("Key");
+    const Bytes iv = record.fields.count("IV") ? record.Field("IV") : Bytes(8, 0);
+    const Bytes& in = record.Field("In");
+    const Bytes& expected = record.Field("Out");
+    ASSERT_EQ(iv.size(), 8u);
+
+    EXPECT_EQ(BytesToHex(OpenSslBlowfish(record.strSection, key, iv, in)), BytesToHex(expected))
+        << "the vector itself disagrees with OpenSSL";
+
+    const uint32_t anIV[2] = {BigEndianWord(iv.data()), BigEndianWord(iv.data() + 4)};
+    const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
+    Bytes out(in.size());
+    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
+    EXPECT_EQ(BytesToHex(out), BytesToHex(expected));
+    bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(expected.size()), nMode);
+    EXPECT_EQ(BytesToHex(out), BytesToHex(in));
+}
+
+void CheckMd5(const VectorRecord& record)
+{
+    const Bytes& in = record.Field("In");
+    const Bytes& expected = record.Field("Out");
+
+    Bytes oracle(16);
+    MD5(in.data(), in.size(), oracle.data());
+    EXPECT_EQ(BytesToHex(oracle), BytesToHex(expected)) << "the vector itself disagrees with OpenSSL";
+
+    CMd5 md5;
+    Bytes digest(16);
+    md5.Digest(in.data(), static_cast<uint32_t>(in.size()), digest.data());
+    EXPECT_EQ(BytesToHex(digest), BytesToHex(expected));
+}
+
+void CheckCrc32(const VectorRecord& record)
+{
+    const Bytes& in = record.Field("In");
+    const Bytes& expectedBytes = record.Field("Out");
+    ASSERT_EQ(expectedBytes.size(), 4u);
+    const uint32_t nExpected = BigEndianWord(expectedBytes.data());
+
+    EXPECT_EQ(crc32(0, in.data(), static_cast<uInt>(in.size())), nExpected)
+        << "the vector itself disagrees with zlib";
+    EXPECT_EQ(CMd5::Crc32(in.data(), static_cast<int32_t>(in.size())), nExpected);
+}
+
+std::function<void(const VectorRecord&)> CheckerFor(const std::string& strSection)
+{
+    if (strSection == "ECB" || strSection == "CBC" || strSection == "CFB")
+        return CheckBlowfish;
+    if (strSection == "MD5")
+        return CheckMd5;
+    if (strSection == "CRC32")
+        return CheckCrc32;
+    return nullptr;
+}
+
+struct VectorFile {
+    const char* pszName;
+    size_t nRecords;  // so that a truncated file cannot pass quietly
+};
+
+class PublishedVectors : public ::testing::TestWithParam<VectorFile> {};
+
+TEST_P(PublishedVectors, EveryRecordMatches)
+{
+    const VectorFile& file = GetParam();
+    const auto records = ReadVectorFile(std::string(ZELTA_TEST_DATA) + "/" + file.pszName);
+    EXPECT_EQ(records.size(), file.nRecords);
+    for (const VectorRecord& record : records) {
+        SCOPED_TRACE(std::string(file.pszName) + ":" + std::to_string(record.nLine) + " [" + record.strSection + "]");
+        const auto check = CheckerFor(record.strSection);
+        ASSERT_TRUE(check) << "no checker for this section";
+        check(record);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PublishedVectors,
+                         ::testing::Values(VectorFile{"blowfish.vec", 36}, VectorFile{"md5.vec", 7},
+                                           VectorFile{"crc32.vec", 1}),
+                         [](const auto& paramInfo) {
+                             std::string strName = paramInfo.param.pszName;
+                             return strName.substr(0, strName.find('.'));
+                         });
+
+} // namespace

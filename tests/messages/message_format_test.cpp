@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "res/message_format.h"
+#include "res/messages.h"
+
+namespace {
+
+TEST(FillPlaceholder, FillsTheFirstPlaceholderAndUndoublesPercents)
+{
+    const struct {
+        const char* pszFormat;
+        char cConversion;
+        const char* pszArgument;
+        const char* pszExpected;
+    } cases[] = {
+        {"%s", 's', "x", "x"},
+        {"File \"%s\" is missing.", 's', "/tmp/a b", "File \"/tmp/a b\" is missing."},
+        {"%d%% - Zelta Crypt", 'd', "37", "37% - Zelta Crypt"},
+        {"no placeholder", 's', "x", "no placeholder"},
+        {"%%s stays", 's', "x", "%s stays"},
+        {"%d is not %s", 's', "x", "%d is not x"},
+        {"%s and %s", 's', "x", "x and %s"},
+        {"ends in %", 's', "x", "ends in %"},
+        {"", 'd', "1", ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.pszFormat);
+        EXPECT_EQ(FillPlaceholder(test.pszFormat, test.cConversion, test.pszArgument), test.pszExpected);
+    }
+}
+
+// A path or a system's reason is data, never a format: conversions in it are
+// copied, not carried out.
+TEST(FormatMessage, CopiesTheArgumentAsItStands)
+{
+    const std::string strHostile = "/tmp/100%s%n%d%%x\\";
+    const std::string strText = FormatMessage(3006, strHostile);
+    EXPECT_NE(strText.find(strHostile), std::string::npos) << strText;
+    EXPECT_EQ(strText.size(), LoadMessage(3006).size() - 2 + strHostile.size());
+}
+
+TEST(FormatMessage, LeavesAMessageWithoutPlaceholderAlone)
+{
+    EXPECT_EQ(FormatMessage(3004, "ignored"), LoadMessage(3004));
+    EXPECT_EQ(FormatMessage(2012, "ignored"), "");
+}
+
+TEST(FormatMessage, ProgressTitleShowsThePercentage)
+{
+    const std::string strTitle = FormatMessageInt(2015, 37);
+    EXPECT_NE(strTitle.find("37"), std::string::npos) << strTitle;
+    // Hosts that hand the text to snprintf get the same title.
+    char szTitle[200];
+    std::snprintf(szTitle, sizeof szTitle, LoadMessage(2015).c_str(), 37);
+    EXPECT_EQ(strTitle, szTitle);
+}
+
+}  // namespace

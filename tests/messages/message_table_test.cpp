@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "res/message_catalogue.h"
+#include "res/messages.h"
+
+namespace {
+
+class MessageTable : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_catalogue = ReadMessageCatalogueFile(ZELTA_MESSAGE_CATALOGUE); }
+
+    static MessageCatalogue s_catalogue;
+};
+
+MessageCatalogue MessageTable::s_catalogue;
+
+std::vector<int32_t> ExpectedIds()
+{
+    std::vector<int32_t> ids;
+    for (int32_t nId = 2000; nId <= 2017; ++nId) {
+        if (nId != 2012) {
+            ids.push_back(nId);
+        }
+    }
+    for (int32_t nId = 3000; nId <= 3017; ++nId) {
+        ids.push_back(nId);
+    }
+    return ids;
+}
+
+// The conversions of a format text in order, "%%" left out; '?' for a '%' at the end.
+std::string Conversions(const std::string& strText)
+{
+    std::string strConversions;
+    for (size_t i = 0; i < strText.size(); ++i) {
+        if (strText[i] != '%') {
+            continue;
+        }
+        const char cNext = i + 1 < strText.size() ? strText[i + 1] : '?';
+        if (cNext != '%') {
+            strConversions += cNext;
+        }
+        ++i;
+    }
+    return strConversions;
+}
+
+TEST_F(MessageTable, CatalogueHoldsExactlyTheMessagesInUse)
+{
+    std::vector<int32_t> ids;
+    for (const auto& entry : s_catalogue) {
+        ids.push_back(entry.first);
+    }
+    EXPECT_EQ(ids, ExpectedIds());
+}
+
+TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
+{
+    for (const auto& [nId, strText] : s_catalogue) {
+        SCOPED_TRACE(nId);
+        EXPECT_FALSE(strText.empty());
+        EXPECT_EQ(LoadMessage(nId), strText);
+    }
+}
+
+// snprintf in a host must find exactly the argument it is given, and a text
+// shown without formatting must not show a doubled percent sign.
+TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
+{
+    const std::map<int32_t, std::string> formats = {{2015, "d"}, {3006, "s"}, {3015, "s"}, {3016, "s"}};
+    for (const auto& [nId, strText] : s_catalogue) {
+        SCOPED_TRACE(nId);
+        const auto it = formats.find(nId);
+        if (it != formats.end()) {
+            EXPECT_EQ(Conversions(strText), it->second);
+        } else {
+            EXPECT_EQ(strText.find('%'), std::string::npos);
+        }
+    }
+}
+
+// The file dialogs take pairs of description and pattern, ending in "||".
+TEST_F(MessageTable, FileFilterIsInPairs)
+{
+    const std::string strFilter = LoadMessage(3001);
+    ASSERT_GE(strFilter.size(), 2U);
+    EXPECT_EQ(strFilter.substr(strFilter.size() - 2), "||");
+    const std::string strPairs = strFilter.substr(0, strFilter.size() - 2);
+    EXPECT_EQ(std::count(strPairs.begin(), strPairs.end(), '|') % 2, 1) << strFilter;
+    EXPECT_EQ(strPairs.find("||"), std::string::npos) << strFilter;
+}
+
+TEST_F(MessageTable, LibraryHoldsNoPlainText)
+{
+    std::ifstream in(ZELTA_MESSAGES_LIBRARY, std::ios::binary);
+    ASSERT_TRUE(in) << ZELTA_MESSAGES_LIBRARY;
+    const std::string strLibrary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(strLibrary.empty());
+    size_t nChecked = 0;
+    for (const auto& [nId, strText] : s_catalogue) {
+        if (strText.size() >= 8) {
+            SCOPED_TRACE(nId);
+            EXPECT_EQ(strLibrary.find(strText), std::string::npos) << strText;
+            ++nChecked;
+        }
+    }
+    EXPECT_GT(nChecked, 20U);
+}
+
+}  // namespace
