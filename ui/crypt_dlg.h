@@ -51,6 +51,10 @@ public:
 
     bool IsBusy() const { return m_bBusy.load(); }
 
+    // Requests strUrl once as strAgent, past every cache, without waiting for
+    // it; onDone gets 1 when the server answered, 0 when it could not be had.
+    void ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone);
+
 protected:
     void DoDataExchange(CDataExchange& dx);
     // Sees every event before it is handled: here, the pointer's moves.
@@ -93,7 +97,6 @@ private:
     void OnSetCursor(QWidget* pWnd);
 
     void OnLinkClicked();
-    void ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone);
     void OpenUrl(const QUrl& url);
 
     std::vector<QRadioButton*> MethodGroup() const;

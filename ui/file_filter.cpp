@@ -19,7 +19,10 @@ QString FileDialogFilter(const std::string& strFilterList)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;  // the empty pair that ends the list
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], PatternsOf(parts[i + 1]));
+        const QString strPatterns = PatternsOf(parts[i + 1]);
+        // A description may already name its patterns, as the dialog shows them.
+        const QString strNamed = QStringLiteral(" (%1)").arg(strPatterns);
+        filters << (parts[i].endsWith(strNamed) ? parts[i] : parts[i] + strNamed);
     }
     return filters.join(QStringLiteral(";;"));
 }

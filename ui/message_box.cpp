@@ -10,11 +10,7 @@ static constexpr int kIdsTitle = 2000;
 
 std::string MessageText(int nId, const std::string& strArgument)
 {
-    std::string strText = LoadMessage(nId);
-    const std::string::size_type nAt = strText.find("%s");
-    if (nAt != std::string::npos)
-        strText.replace(nAt, 2, strArgument);
-    return strText;
+    return FormatMessage(nId, strArgument);
 }
 
 void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)

@@ -18,7 +18,7 @@ private Q_SLOTS:
             << "Documents|*.txt;*.doc|All files|*.*||" << "Documents (*.txt *.doc);;All files (*)";
         QTest::newRow("no closing pair") << "Encrypted|*.zc" << "Encrypted (*.zc)";
         QTest::newRow("description naming its patterns")
-            << "Encrypted files (*.zc)|*.zc||" << "Encrypted files (*.zc) (*.zc)";
+            << "All files (*)|*|Encrypted files (*.zc)|*.zc||" << "All files (*);;Encrypted files (*.zc)";
         QTest::newRow("empty") << "" << "";
     }
     void convertsPairsToFilters()
