@@ -216,11 +216,6 @@ void CCryptDlg::OnRefreshControls()
     UpdateData(false);
 }
 
-QIcon CCryptDlg::OnQueryDragIcon() const
-{
-    return m_hIcon;
-}
-
 void CCryptDlg::reject()
 {
     OnCancel();

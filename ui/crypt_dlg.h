@@ -89,7 +89,6 @@ private:
     void OnBrowseSource();
     void OnBrowseDest();
     void OnRefreshControls();
-    QIcon OnQueryDragIcon() const;
 
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();

@@ -22,7 +22,7 @@ int main(int argc, char* argv[])
     if (!QTest::qWaitForWindowExposed(&dlg))
         return 1;
     FindControl<QLineEdit>(dlg, "sourceEdit")->setText(QStringLiteral("/home/ada/Documents/letters.odt"));
-    FindControl<QLineEdit>(dlg, "destEdit")->setText(QStringLiteral("/home/ada/Documents/letters.odt.zc"));
+    FindControl<QLineEdit>(dlg, "destEdit")->setText(QStringLiteral("/home/ada/Documents/letters.odt.enc"));
     FindControl<QLineEdit>(dlg, "passwordEdit")->setText(QStringLiteral("correct horse"));
     FindControl<QRadioButton>(dlg, "method2Radio")->setChecked(true);
     dlg.SetProgress(42);
