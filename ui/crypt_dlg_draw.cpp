@@ -41,8 +41,10 @@ bool CCryptDlg::PreTranslateMessage(QObject* pReceiver, QEvent* pEvent)
 {
     if (pEvent->type() != QEvent::MouseMove)
         return false;
+    // Moves over the dialog and its controls only: not over a message box or
+    // file dialog that it owns, which may lie over a browse button.
     const auto* pWidget = qobject_cast<QWidget*>(pReceiver);
-    if (pWidget && (pWidget == this || isAncestorOf(pWidget)))
+    if (pWidget && pWidget->window() == this)
         TrackHover();
     return false;
 }
