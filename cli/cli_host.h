@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "jobs/job_host.h"
+
+// The command line's side of a job: messages on stderr, progress as one
+// rewritten line on stderr when that is a terminal, the opener for --open.
+class CCliHost final : public IJobHost {
+public:
+    CCliHost(bool bShowProgress, bool bQuiet) : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet) {}
+
+    void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    std::string GetTitle() override { return m_strTitle; }
+    void SetTitle(const std::string& strTitle) override;
+    void SetProgress(int) override {}
+    void PumpOneMessage() override {}
+    void OpenWithDefaultProgram(const std::string& strPath) override;
+
+private:
+    void ClearProgressLine();
+
+    bool m_bShowProgress;
+    bool m_bQuiet;
+    bool m_bLineShown = false;
+    std::string m_strTitle;
+};
+
+// "zeltacrypt-cli: TEXT" on stderr.
+void PrintProblem(const std::string& strText);

@@ -1,0 +1,63 @@
+// zeltacrypt-cli: the jobs of the window, from a shell.
+
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+
+#include "cli/cli_exit.h"
+#include "cli/cli_host.h"
+#include "cli/cli_options.h"
+#include "cli/info_command.h"
+#include "cli/password_source.h"
+#include "jobs/jobs.h"
+#include "jobs/secure_wipe.h"
+
+namespace {
+
+int RunFileJob(const CliOptions& options)
+{
+    const bool bEncrypting = options.command == CliCommand::Encrypt;
+    JobSettings settings;
+    settings.strSource = options.strSource;
+    settings.strDest = options.strDest;
+    settings.nType = options.nTypeNumber - 1;
+    settings.nMethod = options.nMethod;
+    settings.nDirection = bEncrypting ? +1 : -1;
+    settings.bRunAfter = options.bOpen;
+    settings.bForce = options.bForce;
+    std::string strProblem;
+    if (!ObtainPassword(options.strPasswordFile, bEncrypting, settings.strPassword, strProblem)) {
+        PrintProblem(strProblem);
+        return kExitFailed;
+    }
+
+    CCliHost host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet);
+    std::atomic<bool> bBusy{false};
+    const JobOutcome outcome = RunJob(settings, host, bBusy);
+    SecureWipe(settings.strPassword);
+    return outcome == JobOutcome::Done ? kExitDone : kExitFailed;
+}
+
+} // namespace
+
+int main(int nArgs, char** apszArgs)
+{
+    CliOptions options;
+    std::string strProblem;
+    if (!ParseCommandLine(nArgs, apszArgs, options, strProblem)) {
+        PrintProblem(strProblem + " (try 'zeltacrypt-cli --help')");
+        return kExitUsage;
+    }
+    if (options.bHelp) {
+        std::fputs(UsageText(), stdout);
+        return kExitDone;
+    }
+    if (options.bVersion) {
+        std::printf("zeltacrypt-cli %s\n", ZELTA_VERSION);
+        return kExitDone;
+    }
+    if (options.command == CliCommand::Info)
+        return RunInfoCommand(options.strSource);
+    return RunFileJob(options);
+}

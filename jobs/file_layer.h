@@ -1,0 +1,66 @@
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+// Every file call of the jobs and the trailer goes through this layer, so that a
+// test can put a layer of its own in place and fail the Nth read or write, or end
+// a source early, without a faulty disk. Each call has its POSIX meaning: -1 and
+// errno on failure.
+class IFileLayer {
+public:
+    virtual int Open(const char* pszPath, int nFlags, mode_t nMode) = 0;
+    virtual ssize_t Read(int nFile, void* pBuffer, size_t nLength) = 0;
+    virtual ssize_t Write(int nFile, const void* pBuffer, size_t nLength) = 0;
+    virtual off_t Seek(int nFile, off_t nOffset, int nWhence) = 0;
+    virtual int FileStatus(int nFile, struct stat* pStatus) = 0;
+    virtual int FileSync(int nFile) = 0;
+    virtual int FileChmod(int nFile, mode_t nMode) = 0;
+    virtual int Close(int nFile) = 0;
+    virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;      // follows links
+    virtual int LinkStatus(const char* pszPath, struct stat* pStatus) = 0;      // does not
+    virtual ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) = 0;
+    virtual int Access(const char* pszPath, int nMode) = 0;
+    virtual int Rename(const char* pszFrom, const char* pszTo) = 0;
+    virtual int Unlink(const char* pszPath) = 0;
+
+protected:
+    ~IFileLayer() = default;
+};
+
+// The plain system calls.
+class CPosixFileLayer : public IFileLayer {
+public:
+    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
+    ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
+    off_t Seek(int nFile, off_t nOffset, int nWhence) override;
+    int FileStatus(int nFile, struct stat* pStatus) override;
+    int FileSync(int nFile) override;
+    int FileChmod(int nFile, mode_t nMode) override;
+    int Close(int nFile) override;
+    int PathStatus(const char* pszPath, struct stat* pStatus) override;
+    int LinkStatus(const char* pszPath, struct stat* pStatus) override;
+    ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
+    int Access(const char* pszPath, int nMode) override;
+    int Rename(const char* pszFrom, const char* pszTo) override;
+    int Unlink(const char* pszPath) override;
+
+protected:
+    ~CPosixFileLayer() = default;
+};
+
+// The layer in use: the POSIX one unless a test has put another in place.
+IFileLayer& ActiveFileLayer();
+
+// Puts pLayer in place for the lifetime of this object (null: the POSIX layer),
+// then restores the one before. Meant for tests; set it before a job starts.
+class CScopedFileLayer {
+public:
+    explicit CScopedFileLayer(IFileLayer* pLayer);
+    ~CScopedFileLayer();
+    CScopedFileLayer(const CScopedFileLayer&) = delete;
+    CScopedFileLayer& operator=(const CScopedFileLayer&) = delete;
+
+private:
+    IFileLayer* m_pPrevious;
+};

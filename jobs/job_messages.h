@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+// The message-table ids that the jobs show (texts through LoadMessage).
+enum JobMessageId : int32_t {
+    MSG_PROGRESS_TITLE = 2015,      // "%d": the percentage done
+    MSG_SOURCE_EMPTY = 3004,
+    MSG_DEST_EMPTY = 3005,
+    MSG_SOURCE_MISSING = 3006,      // "%s": the source path
+    MSG_SOURCE_UNREADABLE = 3007,
+    MSG_DEST_UNCREATABLE = 3008,    // also: an exception broke off the job
+    MSG_JOB_DONE = 3009,
+    MSG_BAD_ENCRYPTED_SIZE = 3010,
+    MSG_SAME_FILE = 3011,
+    MSG_SOURCE_NO_STATUS = 3012,
+    MSG_PASSWORD_TOO_LONG = 3013,
+    MSG_TRAILER_MISMATCH = 3014,
+    MSG_READ_FAILED = 3015,         // "%s": the system's reason
+    MSG_WRITE_FAILED = 3016,        // "%s": the system's reason
+    MSG_BAD_PADDING = 3017,
+};

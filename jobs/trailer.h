@@ -1,0 +1,64 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jobs/job_settings.h"
+#include "jobs/runtime_random.h"
+
+// The record behind every encrypted output: magic word, type and method, the
+// password and the length of the data in front of it, whitened with a random
+// byte and enciphered under the MD5 digest of the file's own first bytes.
+// Data lengths below 4 GiB get the small tail (32-bit length), longer ones the
+// large tail (64-bit length and an end marker).
+
+enum class TrailerVariant { Small, Large };
+
+// What a recognised trailer records.
+struct TrailerDetails {
+    TrailerVariant variant = TrailerVariant::Small;
+    int32_t nTrailerLength = 0;
+    int64_t nDataLength = 0;  // the bytes in front of the trailer
+    int32_t nType = 0;        // type index: 0 is "Type 1"
+    int32_t nMethod = 0;
+    std::string strPassword;  // as recorded; wiped with the object
+
+    TrailerDetails() = default;
+    TrailerDetails(const TrailerDetails&) = delete;
+    TrailerDetails& operator=(const TrailerDetails&) = delete;
+    ~TrailerDetails();
+};
+
+// The length byte holds the password length, so longer passwords cannot be recorded.
+constexpr size_t kMaxTrailerPassword = 255;
+// From this data length on, the large tail is written.
+constexpr int64_t kLargeTrailerFrom = int64_t{1} << 32;
+
+// The trailer for nDataLength bytes whose first min(16, nDataLength) bytes are pHead.
+// Empty when there is no data (nothing to key it from) or the password is too long.
+// BuildTrailer picks the variant from the length; the other two force one.
+std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDataLength,
+                                        const JobSettings& settings, CRuntimeRandom& random);
+std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t nDataLength,
+                                             const JobSettings& settings, CRuntimeRandom& random);
+std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t nDataLength,
+                                             const JobSettings& settings, CRuntimeRandom& random);
+
+// Appends the trailer for the password, type and method of settings to the file at
+// strPath (opened and closed here). An empty file gets none. AppendTrailer hands a
+// file of 4 GiB or more to AppendLargeTrailer. Returns 0, or the errno of the call
+// that failed (EINVAL for a password longer than kMaxTrailerPassword).
+int AppendTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random);
+int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random);
+
+// The length of the trailer that the open file nFile ends with, or 0 when it ends
+// with none. ReadTrailer hands a file whose tail carries the end marker to
+// ReadLargeTrailer. The file position is 0 afterwards, whatever the outcome.
+int32_t ReadTrailer(int nFile);
+int32_t ReadLargeTrailer(int nFile);
+
+// As ReadTrailer, also telling what the trailer records. False: no trailer; then
+// *pnReadError, when given, is the errno of a read that failed on the way (0 when
+// the file was read and simply carries no trailer).
+bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError = nullptr);

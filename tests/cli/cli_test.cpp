@@ -1,0 +1,278 @@
+// The command-line program, run as a user runs it: arguments, password sources,
+// exit status, what goes to stdout and stderr, and the files it writes.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "jobs/file_io.h"
+#include "res/messages.h"
+#include "tests/jobs/job_test_support.h"
+
+namespace {
+
+struct CliResult {
+    int nExit = -1;
+    std::string strOut;
+    std::string strErr;
+};
+
+// Runs the program without a controlling terminal, with ZELTACRYPT_PASSWORD set
+// to pszPassword (unset when null) and PATH to strPath when given.
+CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword = nullptr,
+                 const std::string& strPath = {})
+{
+    int anOut[2];
+    int anErr[2];
+    if (pipe(anOut) != 0 || pipe(anErr) != 0)
+        return {};
+    const pid_t nChild = fork();
+    if (nChild == 0) {
+        setsid();
+        dup2(anOut[1], STDOUT_FILENO);
+        dup2(anErr[1], STDERR_FILENO);
+        close(anOut[0]);
+        close(anErr[0]);
+        if (pszPassword != nullptr)
+            setenv("ZELTACRYPT_PASSWORD", pszPassword, 1);
+        else
+            unsetenv("ZELTACRYPT_PASSWORD");
+        if (!strPath.empty())
+            setenv("PATH", strPath.c_str(), 1);
+        std::vector<char*> argv;
+        std::string strProgram = ZELTA_CLI_PROGRAM;
+        argv.push_back(strProgram.data());
+        std::vector<std::string> copies = args;
+        for (std::string& arg : copies)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        execv(strProgram.c_str(), argv.data());
+        _exit(127);
+    }
+    close(anOut[1]);
+    close(anErr[1]);
+    CliResult result;
+    pollfd fds[2] = {{anOut[0], POLLIN, 0}, {anErr[0], POLLIN, 0}};
+    std::string* apTargets[2] = {&result.strOut, &result.strErr};
+    int nOpen = 2;
+    while (nOpen > 0 && poll(fds, 2, 30000) > 0) {
+        for (int k = 0; k < 2; ++k) {
+            if (fds[k].fd < 0 || fds[k].revents == 0)
+                continue;
+            char buffer[4096];
+            const ssize_t nRead = read(fds[k].fd, buffer, sizeof buffer);
+            if (nRead <= 0) {
+                close(fds[k].fd);
+                fds[k].fd = -1;
+                --nOpen;
+            } else {
+                apTargets[k]->append(buffer, static_cast<size_t>(nRead));
+            }
+        }
+    }
+    int nStatus = 0;
+    waitpid(nChild, &nStatus, 0);
+    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
+    return result;
+}
+
+std::string Vector(const std::string& strName)
+{
+    return TestDataPath("vectors/" + strName);
+}
+
+size_t LineCount(const std::string& strText)
+{
+    return static_cast<size_t>(std::count(strText.begin(), strText.end(), '\n'));
+}
+
+class WrongUsage : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(WrongUsage, ExitsWithTwoAndAOneLineHint)
+{
+    const CliResult result = RunCli(GetParam(), "pw");
+    EXPECT_EQ(result.nExit, 2);
+    EXPECT_EQ(LineCount(result.strErr), 1u) << result.strErr;
+    EXPECT_NE(result.strErr.find("--help"), std::string::npos);
+    EXPECT_TRUE(result.strOut.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, WrongUsage,
+    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frob", "a", "b"},
+                    std::vector<std::string>{"encrypt", "a"}, std::vector<std::string>{"decrypt", "a", "b", "c"},
+                    std::vector<std::string>{"encrypt", "-t", "0", "a", "b"},
+                    std::vector<std::string>{"encrypt", "--type=16", "a", "b"},
+                    std::vector<std::string>{"encrypt", "-t", "x", "a", "b"},
+                    std::vector<std::string>{"encrypt", "-m", "3", "a", "b"},
+                    std::vector<std::string>{"encrypt", "-t"}, std::vector<std::string>{"encrypt", "--bogus", "a", "b"},
+                    std::vector<std::string>{"encrypt", "-x", "a", "b"},
+                    std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
+                    std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
+                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "a", "b"},
+                    std::vector<std::string>{"info", "-m", "1", "a"}));
+
+TEST(Cli, HelpAndVersionGoToStdout)
+{
+    const CliResult help = RunCli({"--help"});
+    EXPECT_EQ(help.nExit, 0);
+    for (const char* pszOption : {"encrypt", "decrypt", "info", "--type", "--method", "--password-file", "--force",
+                                  "--open", "--quiet", "--version", "ZELTACRYPT_PASSWORD"})
+        EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
+    const CliResult version = RunCli({"-V"});
+    EXPECT_EQ(version.nExit, 0);
+    EXPECT_EQ(version.strOut.rfind("zeltacrypt-cli ", 0), 0u);
+}
+
+struct CliVectorCase {
+    const char* pszEncrypted;
+    const char* pszPlain;
+    const char* pszMethod;
+    const char* pszType;
+    const char* pszPassword;
+};
+
+class CliVector : public testing::TestWithParam<CliVectorCase> {
+protected:
+    CTempFolder m_folder;
+};
+
+TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
+{
+    const CliVectorCase& row = GetParam();
+    const CliResult encrypted = RunCli({"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType,
+                                        Vector(row.pszPlain), m_folder / "enc"},
+                                       row.pszPassword);
+    EXPECT_EQ(encrypted.nExit, 0) << encrypted.strErr;
+    EXPECT_TRUE(encrypted.strErr.empty()) << encrypted.strErr;
+    EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.pszEncrypted)));
+
+    // The password file's first line counts, without its line end.
+    WriteFile(m_folder / "pw", Concat(Bytes(row.pszPassword, row.pszPassword + std::strlen(row.pszPassword)),
+                                      Bytes{'\r', '\n', 'x', '\n'}));
+    const CliResult decrypted = RunCli({"decrypt", "-m", row.pszMethod, "-t", row.pszType, "-p", m_folder / "pw",
+                                        Vector(row.pszEncrypted), m_folder / "plain"},
+                                       "not this one");
+    EXPECT_EQ(decrypted.nExit, 0) << decrypted.strErr;
+    EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.pszPlain)));
+    EXPECT_EQ(decrypted.strErr, "zeltacrypt-cli: " + LoadMessage(3009) + "\n") << "no progress off a terminal";
+}
+
+std::string CliVectorName(const testing::TestParamInfo<CliVectorCase>& param)
+{
+    return std::string("Method") + param.param.pszMethod + "Type" + param.param.pszType;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, CliVector,
+                         testing::Values(CliVectorCase{"m0-type4.enc", "plain-100.bin", "0", "4", "zelta-vector-0"},
+                                         CliVectorCase{"m1-type2-40000.enc", "plain-40000.bin", "1", "2",
+                                                       "zelta-vector-1"},
+                                         CliVectorCase{"m2-type15.enc", "plain-100.bin", "2", "15", ""}),
+                         CliVectorName);
+
+class CliJob : public testing::Test {
+protected:
+    void SetUp() override { WriteFile(m_folder / "plain", PatternBytes(5000)); }
+
+    CTempFolder m_folder;
+};
+
+TEST_F(CliJob, RoundTripsEveryMethod)
+{
+    for (const char* pszMethod : {"0", "1", "2"}) {
+        EXPECT_EQ(RunCli({"encrypt", "-qm", pszMethod, "-t7", m_folder / "plain", m_folder / "enc"}, "pw").nExit, 0);
+        EXPECT_EQ(RunCli({"decrypt", "-q", "--method", pszMethod, "-t", "7", m_folder / "enc", m_folder / "back"}, "pw")
+                      .nExit,
+                  0);
+        EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(5000)) << "method " << pszMethod;
+    }
+}
+
+TEST_F(CliJob, OpenHandsTheDestinationToTheDesktopOpener)
+{
+    mkdir((m_folder / "bin").c_str(), 0755);
+    const std::string strRecord = m_folder / "opened";
+    const std::string strScript = "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + strRecord + ".part'\nmv '" + strRecord +
+                                  ".part' '" + strRecord + "'\n";
+    WriteFile(m_folder / "bin/xdg-open", Bytes(strScript.begin(), strScript.end()));
+    chmod((m_folder / "bin/xdg-open").c_str(), 0755);
+
+    const CliResult result =
+        RunCli({"encrypt", "--open", m_folder / "plain", m_folder / "out"}, "pw", m_folder.Path() + "/bin:/usr/bin:/bin");
+    EXPECT_EQ(result.nExit, 0);
+    EXPECT_TRUE(result.strErr.empty()) << "no completion message when the output is opened: " << result.strErr;
+    for (int k = 0; k < 200 && !PathExists(strRecord); ++k)
+        usleep(10000);
+    ASSERT_TRUE(PathExists(strRecord));
+    const Bytes opened = ReadFile(strRecord);
+    EXPECT_EQ(std::string(opened.begin(), opened.end()), m_folder / "out" + "\n");
+}
+
+TEST_F(CliJob, RefusalExitsWithOneAndTheSystemsMessage)
+{
+    const std::string strMissing = m_folder / "missing";
+    const CliResult result = RunCli({"encrypt", strMissing, m_folder / "out"}, "pw");
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3006, strMissing) + "\n");
+    EXPECT_TRUE(result.strOut.empty());
+}
+
+TEST_F(CliJob, OtherSettingsThanRecordedAreRefusedUnlessForced)
+{
+    ASSERT_EQ(RunCli({"encrypt", "-q", m_folder / "plain", m_folder / "enc"}, "right").nExit, 0);
+    const CliResult refused = RunCli({"decrypt", "-q", m_folder / "enc", m_folder / "out"}, "wrong");
+    EXPECT_EQ(refused.nExit, 1);
+    EXPECT_EQ(refused.strErr, "zeltacrypt-cli: " + LoadMessage(3014) + "\n");
+    EXPECT_FALSE(PathExists(m_folder / "out"));
+    EXPECT_EQ(RunCli({"decrypt", "-q", "--force", m_folder / "enc", m_folder / "out"}, "wrong").nExit, 0);
+    EXPECT_EQ(ReadFile(m_folder / "out").size(), 5000u);
+}
+
+TEST_F(CliJob, WriteFailureExitsWithOne)
+{
+    const CliResult result = RunCli({"encrypt", m_folder / "plain", "/dev/full"}, "pw");
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3016, SystemReason(ENOSPC)) + "\n");
+}
+
+TEST_F(CliJob, WithoutAnyPasswordSourceNothingIsWritten)
+{
+    const CliResult result = RunCli({"encrypt", m_folder / "plain", m_folder / "out"});
+    EXPECT_EQ(result.nExit, 1);
+    EXPECT_NE(result.strErr.find("ZELTACRYPT_PASSWORD"), std::string::npos);
+    EXPECT_FALSE(PathExists(m_folder / "out"));
+    const CliResult missingFile = RunCli({"encrypt", "-p", m_folder / "nofile", m_folder / "plain", m_folder / "out"});
+    EXPECT_EQ(missingFile.nExit, 1);
+    EXPECT_FALSE(PathExists(m_folder / "out"));
+}
+
+TEST(CliInfo, TellsWhatTheTrailerRecordsButNeverThePassword)
+{
+    const CliResult result = RunCli({"info", Vector("m0-type12-40000.enc")});
+    EXPECT_EQ(result.nExit, 0);
+    for (const char* pszLine : {"recognised trailer", "small", "29 bytes", "40000 bytes", "Type 12", "method:         0"})
+        EXPECT_NE(result.strOut.find(pszLine), std::string::npos) << pszLine << " in\n" << result.strOut;
+    EXPECT_EQ(result.strOut.find("zelta-vector"), std::string::npos);
+    EXPECT_TRUE(result.strErr.empty());
+}
+
+TEST(CliInfo, FileWithoutTrailerOrUnreadable)
+{
+    const CliResult plain = RunCli({"info", Vector("plain-100.bin")});
+    EXPECT_EQ(plain.nExit, 0);
+    EXPECT_NE(plain.strOut.find("no recognised trailer"), std::string::npos);
+    const CliResult missing = RunCli({"info", "/no/such/file"});
+    EXPECT_EQ(missing.nExit, 1);
+    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: " + FormatMessage(3006, "/no/such/file") + "\n");
+    const CliResult folder = RunCli({"info", TestDataPath("vectors")});
+    EXPECT_EQ(folder.nExit, 1);
+    EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + LoadMessage(3007) + "\n");
+}
+
+} // namespace

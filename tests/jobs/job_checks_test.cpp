@@ -1,0 +1,380 @@
+// What a job refuses, and in which order; sources that are no regular file;
+// destinations that cannot be made; the busy flag and the settings copy.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+
+#include "jobs/file_layer.h"
+#include "tests/jobs/faulty_file_layer.h"
+#include "tests/jobs/job_test_support.h"
+
+namespace {
+
+const std::string kLongPassword(256, 'L');
+
+class JobChecks : public testing::Test {
+public:
+    std::string Source() const { return m_folder / "a"; }
+    std::string Dest() const { return m_folder / "out"; }
+
+protected:
+    void SetUp() override { WriteFile(Source(), PatternBytes(100)); }
+
+    // Only the source (and what the test made itself) may be in the folder afterwards.
+    void ExpectNothingWritten(const std::vector<std::string>& others = {}) const
+    {
+        std::vector<std::string> expected = others;
+        expected.push_back("a");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(m_folder.Entries(), expected);
+        EXPECT_EQ(ReadFile(Source()), PatternBytes(100));
+    }
+
+    CTempFolder m_folder;
+};
+
+struct RefusalCase {
+    const char* pszName;
+    int nExpected;
+    // Each row breaks its own check and every later one it can.
+    std::function<JobSettings(const JobChecks&, const std::string& strSource, const std::string& strMissing)> make;
+    bool bFailSourceStatus = false;
+};
+
+class RefusalOrder : public JobChecks,
+                     public testing::WithParamInterface<std::tuple<RefusalCase, int32_t>> {};
+
+TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
+{
+    const auto& [row, nMethod] = GetParam();
+    const std::string strMissing = m_folder / "missing";
+    JobSettings settings = row.make(*this, Source(), strMissing);
+    settings.nMethod = nMethod;
+    CFaultyFileLayer layer;
+    if (row.bFailSourceStatus)
+        layer.strStatusFailsFor = Source();
+    CScopedFileLayer scoped(&layer);
+
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Refused);
+    ASSERT_EQ(host.Events().size(), 1u) << "the refusal alone: no title, no progress";
+    EXPECT_EQ(host.Events()[0].nValue, row.nExpected);
+    EXPECT_EQ(host.Events()[0].icon, MessageIcon::Stop);
+    EXPECT_EQ(host.Events()[0].strText, row.nExpected == 3006 ? strMissing : std::string());
+    ExpectNothingWritten();
+}
+
+const RefusalCase kRefusals[] = {
+    {"SourceEmpty", 3004,
+     [](const JobChecks&, const std::string&, const std::string&) {
+         return MakeSettings("", "", kLongPassword, 0, 2, -1);
+     }},
+    {"DestEmpty", 3005,
+     [](const JobChecks&, const std::string&, const std::string& strMissing) {
+         return MakeSettings(strMissing, "", kLongPassword, 0, 2, -1);
+     }},
+    {"SourceMissing", 3006,
+     [](const JobChecks&, const std::string&, const std::string& strMissing) {
+         return MakeSettings(strMissing, strMissing, kLongPassword, 0, 2, -1);
+     }},
+    {"SourceStatusUnreadable", 3012,
+     [](const JobChecks&, const std::string& strSource, const std::string&) {
+         return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
+     },
+     true},
+    {"SameFile", 3011,
+     [](const JobChecks&, const std::string& strSource, const std::string&) {
+         std::string strDest = strSource;
+         strDest.back() = 'A';
+         return MakeSettings(strSource, strDest, kLongPassword, 0, 2, -1);
+     }},
+    {"PasswordTooLong", 3013,
+     [](const JobChecks& checks, const std::string& strSource, const std::string&) {
+         return MakeSettings(strSource, checks.Dest(), kLongPassword, 0, 2, -1);
+     }},
+    {"EncryptedSizeDoesNotFit", 3010,
+     [](const JobChecks& checks, const std::string& strSource, const std::string&) {
+         return MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+     }},
+};
+
+std::string RefusalName(const testing::TestParamInfo<std::tuple<RefusalCase, int32_t>>& param)
+{
+    return std::string(std::get<0>(param.param).pszName) + "Method" + std::to_string(std::get<1>(param.param));
+}
+
+// Every row for the keystream job and the Blowfish job; only the latter measures the size.
+std::vector<std::tuple<RefusalCase, int32_t>> RefusalRows()
+{
+    std::vector<std::tuple<RefusalCase, int32_t>> rows;
+    for (int32_t nMethod : {0, 2}) {
+        for (const RefusalCase& row : kRefusals) {
+            if (row.nExpected != 3010 || nMethod == 2)
+                rows.emplace_back(row, nMethod);
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, RefusalOrder, testing::ValuesIn(RefusalRows()), RefusalName);
+
+TEST_F(JobChecks, PasswordOf255BytesIsTheLongestAllowed)
+{
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(Source(), Dest(), std::string(255, 'p'), 0, 1, +1), host), JobOutcome::Done);
+    CRecordingHost hostBack;
+    EXPECT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", std::string(255, 'p'), 0, 1, -1), hostBack),
+              JobOutcome::Done);
+    EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(100));
+}
+
+struct SameFileCase {
+    const char* pszName;
+    std::function<std::string(const CTempFolder&)> makeDest;
+};
+
+class SameFileUnderAnotherName : public JobChecks, public testing::WithParamInterface<SameFileCase> {};
+
+TEST_P(SameFileUnderAnotherName, IsRefused)
+{
+    const std::string strDest = GetParam().makeDest(m_folder);
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, 0, +1), host), JobOutcome::Refused);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3011});
+    EXPECT_EQ(ReadFile(Source()), PatternBytes(100));
+}
+
+const SameFileCase kSameFiles[] = {
+    {"OtherCase", [](const CTempFolder& folder) { return folder / "A"; }},
+    {"DotSegment", [](const CTempFolder& folder) { return folder.Path() + "/./a"; }},
+    {"ParentSegment",
+     [](const CTempFolder& folder) {
+         mkdir((folder / "sub").c_str(), 0755);
+         return folder.Path() + "/sub/../a";
+     }},
+    {"SymbolicLink",
+     [](const CTempFolder& folder) {
+         EXPECT_EQ(symlink("a", (folder / "link").c_str()), 0);
+         return folder / "link";
+     }},
+    {"HardLink",
+     [](const CTempFolder& folder) {
+         EXPECT_EQ(link((folder / "a").c_str(), (folder / "hard").c_str()), 0);
+         return folder / "hard";
+     }},
+};
+
+std::string SameFileName(const testing::TestParamInfo<SameFileCase>& param)
+{
+    return param.param.pszName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SameFileUnderAnotherName, testing::ValuesIn(kSameFiles), SameFileName);
+
+TEST_F(JobChecks, CopyWithTheSameBytesIsAnotherFile)
+{
+    WriteFile(Dest(), PatternBytes(100));
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(Source(), Dest(), "pw", 0, 0, +1), host), JobOutcome::Done);
+}
+
+struct MismatchCase {
+    const char* pszName;
+    int32_t nEncryptMethod;
+    std::string strPassword;
+    int32_t nType;
+    int32_t nMethod;
+};
+
+class TrailerMismatch : public JobChecks, public testing::WithParamInterface<MismatchCase> {};
+
+TEST_P(TrailerMismatch, IsRefusedBeforeTheDestinationIsTouched)
+{
+    const MismatchCase& row = GetParam();
+    CRecordingHost encryptHost;
+    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", 3, row.nEncryptMethod, +1), encryptHost),
+              JobOutcome::Done);
+    WriteFile(Dest(), {1, 2, 3});
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "enc", Dest(), row.strPassword, row.nType, row.nMethod, -1), host),
+              JobOutcome::Refused);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3014});
+    EXPECT_EQ(ReadFile(Dest()), (Bytes{1, 2, 3}));
+    ExpectNothingWritten({"enc", "out"});
+}
+
+const MismatchCase kMismatches[] = {
+    {"OtherPasswordMethod0", 0, "wrong", 3, 0}, {"OtherPasswordMethod1", 1, "wrong", 3, 1},
+    {"OtherPasswordMethod2", 2, "wrong", 3, 2}, {"EmptyPassword", 0, "", 3, 0},
+    {"OtherType", 1, "right", 4, 1},           {"OtherTypeMethod2", 2, "right", 2, 2},
+    {"OtherMethod", 0, "right", 3, 1},         {"KeystreamForBlowfish", 2, "right", 3, 0},
+};
+
+std::string MismatchName(const testing::TestParamInfo<MismatchCase>& param)
+{
+    return param.param.pszName;
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TrailerMismatch, testing::ValuesIn(kMismatches), MismatchName);
+
+TEST_F(JobChecks, ForcedDecryptionSkipsTheComparisonButStillStripsTheTrailer)
+{
+    CRecordingHost host;
+    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", 3, 0, +1), host), JobOutcome::Done);
+    JobSettings settings = MakeSettings(m_folder / "enc", Dest(), "wrong", 3, 0, -1);
+    settings.bForce = true;
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+    const Bytes output = ReadFile(Dest());
+    EXPECT_EQ(output.size(), 100u);
+    EXPECT_NE(output, PatternBytes(100));
+}
+
+struct OddSourceCase {
+    const char* pszName;
+    std::function<std::string(const CTempFolder&)> make;
+};
+
+class OddSource : public JobChecks,
+                  public testing::WithParamInterface<std::tuple<OddSourceCase, int32_t, int32_t>> {};
+
+// A FIFO without a writer would block an ordinary open; a folder opens for reading.
+TEST_P(OddSource, IsRefusedAtOpenWithoutBlockingOrReading)
+{
+    const auto& [row, nMethod, nDirection] = GetParam();
+    const std::string strSource = row.make(m_folder);
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 0, nMethod, nDirection), host), JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3007});
+    EXPECT_FALSE(PathExists(Dest()));
+}
+
+const OddSourceCase kOddSources[] = {
+    {"Folder",
+     [](const CTempFolder& folder) {
+         mkdir((folder / "dir").c_str(), 0755);
+         return folder / "dir";
+     }},
+    {"Fifo",
+     [](const CTempFolder& folder) {
+         EXPECT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+         return folder / "fifo";
+     }},
+    {"CharacterDevice", [](const CTempFolder&) { return std::string("/dev/zero"); }},
+    {"Socket",
+     [](const CTempFolder& folder) {
+         const std::string strPath = folder / "sock";
+         const int nSocket = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::strncpy(address.sun_path, strPath.c_str(), sizeof address.sun_path - 1);
+         EXPECT_EQ(bind(nSocket, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         close(nSocket);
+         return strPath;
+     }},
+};
+
+std::string OddSourceName(const testing::TestParamInfo<std::tuple<OddSourceCase, int32_t, int32_t>>& param)
+{
+    return std::string(std::get<0>(param.param).pszName) + "Method" + std::to_string(std::get<1>(param.param)) +
+           (std::get<2>(param.param) > 0 ? "Encrypt" : "Decrypt");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, OddSource,
+                         testing::Combine(testing::ValuesIn(kOddSources), testing::Values(0, 2),
+                                          testing::Values(+1, -1)),
+                         OddSourceName);
+
+TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
+{
+    mkdir((m_folder / "dir").c_str(), 0755);
+    for (const std::string& strDest : {m_folder / "no/such/folder/out", m_folder / "dir"}) {
+        SCOPED_TRACE(strDest);
+        for (int32_t nMethod : {0, 2}) {
+            CRecordingHost host;
+            EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, nMethod, +1), host), JobOutcome::Failed);
+            EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
+            EXPECT_EQ(host.Title(), "Zelta Crypt");
+        }
+    }
+    ExpectNothingWritten({"dir"});
+}
+
+TEST_F(JobChecks, RunAfterHandsOverTheFinishedDestinationInsteadOfTheCompletionMessage)
+{
+    for (int32_t nMethod : {0, 2}) {
+        JobSettings settings = MakeSettings(Source(), Dest(), "pw", 0, nMethod, +1);
+        settings.bRunAfter = true;
+        CRecordingHost host;
+        ASSERT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+        EXPECT_TRUE(host.MessageIds().empty());
+        const auto opened = std::find_if(host.Events().begin(), host.Events().end(),
+                                         [](const auto& event) { return event.kind == CRecordingHost::Kind::Open; });
+        ASSERT_NE(opened, host.Events().end());
+        EXPECT_EQ(opened->strText, Dest());
+        EXPECT_EQ(opened->nFileSize, static_cast<int64_t>(ReadFile(Dest()).size())) << "trailer already appended";
+    }
+}
+
+TEST_F(JobChecks, JobFindingTheFlagSetDoesNothing)
+{
+    std::atomic<bool> bBusy{true};
+    CRecordingHost host;
+    EXPECT_EQ(RunJob(MakeSettings(Source(), Dest(), "pw", 0, 0, +1), host, bBusy), JobOutcome::Busy);
+    EXPECT_TRUE(host.Events().empty());
+    EXPECT_TRUE(bBusy.load());
+    ExpectNothingWritten();
+}
+
+// A host that tries to start a second job, and to change the first one's settings,
+// while the first one reports progress.
+class CMeddlingHost : public CRecordingHost {
+public:
+    CMeddlingHost(std::atomic<bool>& bBusy, JobSettings& settings) : m_bBusy(bBusy), m_settings(settings) {}
+
+    void PumpOneMessage() override
+    {
+        CRecordingHost::PumpOneMessage();
+        if (m_bDone)
+            return;
+        m_bDone = true;
+        m_settings.strPassword = "changed";
+        m_settings.strDest += ".elsewhere";
+        m_settings.nType = 9;
+        m_secondOutcome = RunJob(m_settings, m_secondHost, m_bBusy);
+    }
+
+    JobOutcome m_secondOutcome = JobOutcome::Done;
+    CRecordingHost m_secondHost;
+
+private:
+    std::atomic<bool>& m_bBusy;
+    JobSettings& m_settings;
+    bool m_bDone = false;
+};
+
+TEST_F(JobChecks, RunningJobKeepsItsSettingsAndTurnsASecondStartAway)
+{
+    WriteFile(Source(), PatternBytes(70001));
+    for (int32_t nMethod : {0, 2}) {
+        std::atomic<bool> bBusy{false};
+        JobSettings settings = MakeSettings(Source(), Dest(), "pw", 1, nMethod, +1);
+        CMeddlingHost host(bBusy, settings);
+        ASSERT_EQ(RunJob(settings, host, bBusy), JobOutcome::Done);
+        EXPECT_EQ(host.m_secondOutcome, JobOutcome::Busy);
+        EXPECT_TRUE(host.m_secondHost.Events().empty());
+        EXPECT_FALSE(PathExists(Dest() + ".elsewhere"));
+
+        CRecordingHost back;
+        ASSERT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", "pw", 1, nMethod, -1), back), JobOutcome::Done);
+        EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(70001));
+    }
+}
+
+} // namespace

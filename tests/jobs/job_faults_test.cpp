@@ -1,0 +1,246 @@
+// Faults on the way: failed reads and writes, a source that ends early, a flush
+// or rename that fails, an exception. None may leave a destination, a trailer or
+// a completion message behind, and an earlier destination must survive intact.
+// Also where and how the destination is written when all goes well.
+
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
+
+#include "jobs/file_io.h"
+#include "jobs/file_layer.h"
+#include "tests/jobs/faulty_file_layer.h"
+#include "tests/jobs/job_test_support.h"
+
+namespace {
+
+constexpr size_t kPlainSize = 70001;  // three chunks for every method
+const char kPassword[] = "faults";
+
+enum class Fault { ReadFails, SourceEndsEarly, WriteFails, ShortWriteThenFull, TrailerReadFails, SyncFails,
+                   RenameFails, Throws };
+
+struct FaultCase {
+    const char* pszName;
+    Fault fault;
+    int nExpectedMessage;
+    int nReason;  // errno whose text the message carries; 0: none
+};
+
+const FaultCase kFaults[] = {
+    {"ReadFails", Fault::ReadFails, 3015, EIO},
+    {"SourceEndsEarly", Fault::SourceEndsEarly, 3015, ENODATA},
+    {"WriteFails", Fault::WriteFails, 3016, ENOSPC},
+    {"ShortWriteThenFull", Fault::ShortWriteThenFull, 3016, ENOSPC},
+    {"TrailerReadFails", Fault::TrailerReadFails, 3015, EIO},
+    {"SyncFails", Fault::SyncFails, 3016, EIO},
+    {"RenameFails", Fault::RenameFails, 3016, EXDEV},
+    {"Throws", Fault::Throws, 3008, 0},
+};
+
+void Arm(CFaultyFileLayer& layer, Fault fault)
+{
+    switch (fault) {
+    case Fault::ReadFails: layer.nFailChunkReadAt = 2; break;
+    case Fault::SourceEndsEarly: layer.nFailChunkReadAt = 2; layer.nReadError = 0; break;
+    case Fault::WriteFails: layer.nFailWriteAt = 2; break;
+    case Fault::ShortWriteThenFull: layer.nFailWriteAt = 2; layer.bShortWriteFirst = true; break;
+    case Fault::TrailerReadFails: layer.nFailAnyReadAt = 1; break;
+    case Fault::SyncFails: layer.nSyncError = EIO; break;
+    case Fault::RenameFails: layer.nRenameError = EXDEV; break;
+    case Fault::Throws: layer.nFailChunkReadAt = 2; layer.bThrowOnRead = true; break;
+    }
+}
+
+class JobFault : public testing::TestWithParam<std::tuple<FaultCase, int32_t, int32_t>> {
+protected:
+    void SetUp() override
+    {
+        const auto& [row, nMethod, nDirection] = GetParam();
+        WriteFile(m_folder / "plain", PatternBytes(kPlainSize));
+        m_strSource = m_folder / "plain";
+        if (nDirection < 0) {
+            CRecordingHost host;
+            ASSERT_EQ(RunOneJob(MakeSettings(m_strSource, m_folder / "enc", kPassword, 5, nMethod, +1), host),
+                      JobOutcome::Done);
+            m_strSource = m_folder / "enc";
+        }
+        m_sourceBytes = ReadFile(m_strSource);
+        WriteFile(Dest(), {'o', 'l', 'd'});
+        chmod(Dest().c_str(), 0640);
+    }
+
+    std::string Dest() const { return m_folder / "out"; }
+
+    CTempFolder m_folder;
+    std::string m_strSource;
+    Bytes m_sourceBytes;
+};
+
+TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
+{
+    const auto& [row, nMethod, nDirection] = GetParam();
+    CFaultyFileLayer layer;
+    Arm(layer, row.fault);
+    CRecordingHost host("Window");
+    {
+        CScopedFileLayer scoped(&layer);
+        EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, 5, nMethod, nDirection), host),
+                  JobOutcome::Failed);
+    }
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nExpectedMessage});
+    const auto message = std::find_if(host.Events().begin(), host.Events().end(),
+                                      [](const auto& event) { return event.kind == CRecordingHost::Kind::Message; });
+    ASSERT_NE(message, host.Events().end());
+    EXPECT_EQ(message->strText, row.nReason != 0 ? SystemReason(row.nReason) : std::string());
+
+    EXPECT_EQ(ReadFile(Dest()), (Bytes{'o', 'l', 'd'}));
+    struct stat status {};
+    ASSERT_EQ(stat(Dest().c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);
+    const std::vector<std::string> expected =
+        nDirection > 0 ? std::vector<std::string>{"out", "plain"} : std::vector<std::string>{"enc", "out", "plain"};
+    EXPECT_EQ(m_folder.Entries(), expected) << "no temporary file is left";
+    EXPECT_EQ(host.Title(), "Window");
+    const std::vector<int> progress = host.ProgressValues();
+    if (!progress.empty()) {
+        EXPECT_EQ(progress.back(), 0);
+    }
+}
+
+std::string FaultName(const testing::TestParamInfo<std::tuple<FaultCase, int32_t, int32_t>>& param)
+{
+    return std::string(std::get<0>(param.param).pszName) + "Method" + std::to_string(std::get<1>(param.param)) +
+           (std::get<2>(param.param) > 0 ? "Encrypt" : "Decrypt");
+}
+
+// Every fault for every method and direction; encrypting reads no trailer.
+std::vector<std::tuple<FaultCase, int32_t, int32_t>> FaultRows()
+{
+    std::vector<std::tuple<FaultCase, int32_t, int32_t>> rows;
+    for (const FaultCase& row : kFaults) {
+        for (int32_t nMethod : {0, 1, 2}) {
+            for (int32_t nDirection : {+1, -1}) {
+                if (row.fault != Fault::TrailerReadFails || nDirection < 0)
+                    rows.emplace_back(row, nMethod, nDirection);
+            }
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, JobFault, testing::ValuesIn(FaultRows()), FaultName);
+
+class Destination : public testing::Test {
+protected:
+    void SetUp() override { WriteFile(Source(), PatternBytes(1000)); }
+
+    std::string Source() const { return m_folder / "plain"; }
+
+    JobOutcome Encrypt(const std::string& strDest, CRecordingHost& host, int32_t nMethod = 0)
+    {
+        return RunOneJob(MakeSettings(Source(), strDest, kPassword, 2, nMethod, +1), host);
+    }
+
+    Bytes ExpectedOutput(int32_t nMethod = 0)
+    {
+        CRecordingHost host;
+        EXPECT_EQ(Encrypt(m_folder / "reference", host, nMethod), JobOutcome::Done);
+        Bytes bytes = ReadFile(m_folder / "reference");
+        std::remove((m_folder / "reference").c_str());
+        return bytes;
+    }
+
+    CTempFolder m_folder;
+};
+
+TEST_F(Destination, FullDeviceFailsTheWrite)
+{
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt("/dev/full", host), JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3016});
+    EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::SetProgress);
+}
+
+TEST_F(Destination, NullDeviceIsWrittenInPlace)
+{
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt("/dev/null", host), JobOutcome::Done);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3009});
+}
+
+// A stream gets the same bytes as a file, trailer included.
+TEST_F(Destination, FifoReceivesTheWholeOutput)
+{
+    const std::string strFifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    for (int32_t nMethod : {0, 2}) {
+        const Bytes expected = ExpectedOutput(nMethod);
+        Bytes received;
+        std::thread reader([&] { received = ReadFile(strFifo); });
+        CRecordingHost host;
+        EXPECT_EQ(Encrypt(strFifo, host, nMethod), JobOutcome::Done);
+        reader.join();
+        EXPECT_EQ(received, expected);
+    }
+}
+
+TEST_F(Destination, NewFileGetsTheUsualModeOfANewFile)
+{
+    const mode_t nOldMask = umask(027);
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt(m_folder / "new", host), JobOutcome::Done);
+    umask(nOldMask);
+    struct stat status {};
+    ASSERT_EQ(stat((m_folder / "new").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+TEST_F(Destination, ReplacedFileKeepsItsMode)
+{
+    WriteFile(m_folder / "private", {1});
+    chmod((m_folder / "private").c_str(), 0600);
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt(m_folder / "private", host), JobOutcome::Done);
+    struct stat status {};
+    ASSERT_EQ(stat((m_folder / "private").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(ReadFile(m_folder / "private"), ExpectedOutput());
+}
+
+TEST_F(Destination, SymbolicLinkHasItsTargetReplaced)
+{
+    mkdir((m_folder / "elsewhere").c_str(), 0755);
+    WriteFile(m_folder / "elsewhere/target", {1});
+    ASSERT_EQ(symlink("elsewhere/target", (m_folder / "link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (m_folder / "dangling").c_str()), 0);
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt(m_folder / "link", host), JobOutcome::Done);
+    EXPECT_EQ(Encrypt(m_folder / "dangling", host), JobOutcome::Done);
+    struct stat status {};
+    ASSERT_EQ(lstat((m_folder / "link").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(ReadFile(m_folder / "elsewhere/target"), ExpectedOutput());
+    EXPECT_EQ(ReadFile(m_folder / "nowhere"), ExpectedOutput());
+    EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dangling", "elsewhere", "link", "nowhere", "plain"}));
+}
+
+TEST_F(Destination, ReadOnlyFileIsNotReplaced)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root may write any file";
+    WriteFile(m_folder / "locked", {1});
+    chmod((m_folder / "locked").c_str(), 0444);
+    CRecordingHost host;
+    EXPECT_EQ(Encrypt(m_folder / "locked", host), JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
+    EXPECT_EQ(ReadFile(m_folder / "locked"), Bytes{1});
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "tests/jobs/job_test_support.h"
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
+{
+    m_events.push_back({Kind::Message, nId, icon, strArgument, -1});
+}
+
+std::string CRecordingHost::GetTitle()
+{
+    m_events.push_back({Kind::GetTitle, 0, MessageIcon::Stop, {}, -1});
+    return m_strTitle;
+}
+
+void CRecordingHost::SetTitle(const std::string& strTitle)
+{
+    m_strTitle = strTitle;
+    m_events.push_back({Kind::SetTitle, 0, MessageIcon::Stop, strTitle, -1});
+}
+
+void CRecordingHost::SetProgress(int nPercent)
+{
+    m_events.push_back({Kind::SetProgress, nPercent, MessageIcon::Stop, {}, -1});
+}
+
+void CRecordingHost::PumpOneMessage()
+{
+    m_events.push_back({Kind::Pump, 0, MessageIcon::Stop, {}, -1});
+}
+
+void CRecordingHost::OpenWithDefaultProgram(const std::string& strPath)
+{
+    struct stat status {};
+    const int64_t nSize = ::stat(strPath.c_str(), &status) == 0 ? status.st_size : -1;
+    m_events.push_back({Kind::Open, 0, MessageIcon::Stop, strPath, nSize});
+}
+
+std::vector<int> CRecordingHost::MessageIds() const
+{
+    std::vector<int> ids;
+    for (const Event& event : m_events) {
+        if (event.kind == Kind::Message)
+            ids.push_back(event.nValue);
+    }
+    return ids;
+}
+
+std::vector<int> CRecordingHost::ProgressValues() const
+{
+    std::vector<int> values;
+    for (const Event& event : m_events) {
+        if (event.kind == Kind::SetProgress)
+            values.push_back(event.nValue);
+    }
+    return values;
+}
+
+CTempFolder::CTempFolder()
+{
+    const char* pszBase = getenv("TMPDIR");
+    std::string strTemplate = std::string(pszBase != nullptr && *pszBase != '\0' ? pszBase : "/tmp") + "/zelta-test-XXXXXX";
+    if (mkdtemp(strTemplate.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
+    m_strPath = strTemplate;
+}
+
+CTempFolder::~CTempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(m_strPath, error);
+}
+
+std::vector<std::string> CTempFolder::Entries() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(m_strPath))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Bytes PatternBytes(size_t nLength, uint32_t nSeed)
+{
+    Bytes bytes(nLength);
+    uint32_t nState = nSeed * 2654435761u + 1;
+    for (auto& byte : bytes) {
+        nState ^= nState << 13;
+        nState ^= nState >> 17;
+        nState ^= nState << 5;
+        byte = static_cast<unsigned char>(nState >> 24);
+    }
+    return bytes;
+}
+
+void WriteFile(const std::string& strPath, const Bytes& bytes)
+{
+    std::ofstream file(strPath, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!file)
+        throw std::runtime_error("cannot write " + strPath);
+}
+
+Bytes ReadFile(const std::string& strPath)
+{
+    std::ifstream file(strPath, std::ios::binary);
+    if (!file)
+        throw std::runtime_error("cannot read " + strPath);
+    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+bool PathExists(const std::string& strPath)
+{
+    struct stat status {};
+    return ::lstat(strPath.c_str(), &status) == 0;
+}
+
+Bytes Concat(const Bytes& a, const Bytes& b)
+{
+    Bytes result = a;
+    result.insert(result.end(), b.begin(), b.end());
+    return result;
+}
+
+JobSettings MakeSettings(const std::string& strSource, const std::string& strDest, const std::string& strPassword,
+                         int32_t nType, int32_t nMethod, int32_t nDirection)
+{
+    JobSettings settings;
+    settings.strSource = strSource;
+    settings.strDest = strDest;
+    settings.strPassword = strPassword;
+    settings.nType = nType;
+    settings.nMethod = nMethod;
+    settings.nDirection = nDirection;
+    return settings;
+}
+
+JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host)
+{
+    std::atomic<bool> bBusy{false};
+    const JobOutcome outcome = RunJob(settings, host, bBusy);
+    if (bBusy.load())
+        throw std::logic_error("the job left its busy flag set");
+    return outcome;
+}
+
+std::string TestDataPath(const std::string& strName)
+{
+    return std::string(ZELTA_TEST_DATA) + "/" + strName;
+}

@@ -1,0 +1,79 @@
+#pragma once
+// Shared by the jobs' and the command line's tests: a host that records what a
+// job said, a temporary folder, and file helpers.
+
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jobs/job_host.h"
+#include "jobs/job_settings.h"
+#include "jobs/jobs.h"
+
+using Bytes = std::vector<unsigned char>;
+
+// Everything a job told its host, in order.
+class CRecordingHost : public IJobHost {
+public:
+    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open };
+    struct Event {
+        Kind kind;
+        int nValue = 0;        // message id, percentage
+        MessageIcon icon = MessageIcon::Stop;
+        std::string strText;   // argument, title, path
+        int64_t nFileSize = -1;  // Open: the size of the file when it was handed over
+    };
+
+    explicit CRecordingHost(std::string strTitle = "Zelta Crypt") : m_strTitle(std::move(strTitle)) {}
+    virtual ~CRecordingHost() = default;
+
+    void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    std::string GetTitle() override;
+    void SetTitle(const std::string& strTitle) override;
+    void SetProgress(int nPercent) override;
+    void PumpOneMessage() override;
+    void OpenWithDefaultProgram(const std::string& strPath) override;
+
+    std::vector<int> MessageIds() const;
+    std::vector<int> ProgressValues() const;
+    const std::vector<Event>& Events() const { return m_events; }
+    const std::string& Title() const { return m_strTitle; }
+
+private:
+    std::string m_strTitle;
+    std::vector<Event> m_events;
+};
+
+// A fresh folder, removed with everything in it at the end.
+class CTempFolder {
+public:
+    CTempFolder();
+    ~CTempFolder();
+    CTempFolder(const CTempFolder&) = delete;
+    CTempFolder& operator=(const CTempFolder&) = delete;
+
+    const std::string& Path() const { return m_strPath; }
+    std::string operator/(const std::string& strName) const { return m_strPath + "/" + strName; }
+    // Names of the entries, sorted.
+    std::vector<std::string> Entries() const;
+
+private:
+    std::string m_strPath;
+};
+
+Bytes PatternBytes(size_t nLength, uint32_t nSeed = 1);
+void WriteFile(const std::string& strPath, const Bytes& bytes);
+Bytes ReadFile(const std::string& strPath);
+bool PathExists(const std::string& strPath);
+Bytes Concat(const Bytes& a, const Bytes& b);
+
+JobSettings MakeSettings(const std::string& strSource, const std::string& strDest, const std::string& strPassword,
+                         int32_t nType, int32_t nMethod, int32_t nDirection);
+
+// Runs RunJob with a busy flag of its own and checks that the flag ends clear.
+JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host);
+
+std::string TestDataPath(const std::string& strName);

@@ -1,0 +1,98 @@
+// What a running job shows: the progress title from message 2015, the bar, one
+// pumped event per change, and the window as it was once the job has ended.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "res/messages.h"
+#include "tests/jobs/job_test_support.h"
+
+namespace {
+
+using Kind = CRecordingHost::Kind;
+
+class Progress : public testing::Test {
+protected:
+    CRecordingHost Run(size_t nPlain, int32_t nMethod, int32_t nDirection)
+    {
+        WriteFile(m_folder / "plain", PatternBytes(nPlain));
+        std::string strSource = m_folder / "plain";
+        if (nDirection < 0) {
+            CRecordingHost host;
+            EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "enc", "pw", 0, nMethod, +1), host),
+                      JobOutcome::Done);
+            strSource = m_folder / "enc";
+        }
+        CRecordingHost host("Window");
+        EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "out", "pw", 0, nMethod, nDirection), host),
+                  JobOutcome::Done);
+        return host;
+    }
+
+    CTempFolder m_folder;
+};
+
+// Each change: title, bar, one pumped event; the end: completion, title back, bar at 0.
+void ExpectShowsEachChangeAndRestoresTheWindow(const CRecordingHost& host)
+{
+    const auto& events = host.Events();
+    ASSERT_GE(events.size(), 4u);
+    EXPECT_EQ(events.front().kind, Kind::GetTitle);
+    for (size_t k = 1; k + 3 < events.size(); k += 3) {
+        ASSERT_EQ(events[k].kind, Kind::SetTitle) << "event " << k;
+        ASSERT_EQ(events[k + 1].kind, Kind::SetProgress);
+        EXPECT_EQ(events[k].strText, FormatMessageInt(2015, events[k + 1].nValue));
+        EXPECT_EQ(events[k + 2].kind, Kind::Pump);
+    }
+    const size_t nEnd = events.size();
+    EXPECT_EQ(events[nEnd - 3].kind, Kind::Message);
+    EXPECT_EQ(events[nEnd - 3].nValue, 3009);
+    EXPECT_EQ(events[nEnd - 3].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(events[nEnd - 2].kind, Kind::SetTitle);
+    EXPECT_EQ(events[nEnd - 2].strText, "Window");
+    EXPECT_EQ(events[nEnd - 1].kind, Kind::SetProgress);
+    EXPECT_EQ(events[nEnd - 1].nValue, 0);
+}
+
+class KeystreamProgress : public Progress, public testing::WithParamInterface<int32_t> {};
+
+TEST_P(KeystreamProgress, RisesFromZeroAndRestartsPerChunk)
+{
+    const CRecordingHost host = Run(70001, GetParam(), +1);
+    ExpectShowsEachChangeAndRestoresTheWindow(host);
+    std::vector<int> values = host.ProgressValues();
+    values.pop_back();  // the final reset
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values.front(), 0);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_LE(values.back(), 100);
+    // The second chunk's engine reports its first position although 47 was shown last.
+    EXPECT_EQ(std::count(values.begin(), values.end(), 47), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, KeystreamProgress, testing::Values(0, 1));
+
+struct ChunkProgressCase {
+    size_t nPlain;
+    int32_t nDirection;
+    std::vector<int> values;
+};
+
+class BlowfishProgress : public Progress, public testing::WithParamInterface<ChunkProgressCase> {};
+
+// Once per chunk, rounded half up; decrypting counts the leading byte in the total only.
+TEST_P(BlowfishProgress, ReportsPerChunk)
+{
+    const CRecordingHost host = Run(GetParam().nPlain, 2, GetParam().nDirection);
+    ExpectShowsEachChangeAndRestoresTheWindow(host);
+    EXPECT_EQ(host.ProgressValues(), GetParam().values);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BlowfishProgress,
+                         testing::Values(ChunkProgressCase{70001, +1, {47, 94, 100, 0}},
+                                         ChunkProgressCase{70001, -1, {47, 94, 100, 0}},
+                                         ChunkProgressCase{9, +1, {100, 0}}, ChunkProgressCase{9, -1, {94, 0}},
+                                         ChunkProgressCase{0, +1, {0}}));
+
+} // namespace
