@@ -92,6 +92,8 @@ private Q_SLOTS:
         m_pDlg = new CCryptDlg;
         m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened.push_back(url); });
         m_pDlg->show();
+        // Without a window manager nobody else activates it.
+        m_pDlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
     }
     void cleanup()

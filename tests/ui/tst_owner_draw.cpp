@@ -132,14 +132,17 @@ private Q_SLOTS:
 
     void browseButtonOpensWhileThePointerIsOverIt()
     {
+        // A real display reports the pointer's move a moment later.
         PointAt("sourceBrowseButton");
+        QTRY_VERIFY(FolderShown("sourceBrowseButton", 202));
         CheckFolder("sourceBrowseButton", 202);
         CheckFolder("destBrowseButton", 201);
         PointAt("destBrowseButton");
+        QTRY_VERIFY(FolderShown("destBrowseButton", 202));
         CheckFolder("sourceBrowseButton", 201);
         CheckFolder("destBrowseButton", 202);
         PointAt("passwordEdit");
-        CheckFolder("destBrowseButton", 201);
+        QTRY_VERIFY(FolderShown("destBrowseButton", 201));
     }
 
     void onlyTheExactKeyColourBecomesTheFace()
@@ -204,21 +207,28 @@ private:
         QApplication::processEvents();
     }
 
-    void CheckFolder(const char* pszButton, int nPicture)
+    // Whether the button shows picture nPicture, key colour replaced, centred.
+    bool FolderShown(const char* pszButton, int nPicture)
     {
         const QImage picture = LoadBitmap(nPicture);
-        QCOMPARE(picture.size(), QSize(19, 18));
         const QImage image = Grab(FindControl<QWidget>(*m_pDlg, pszButton));
-        QCOMPARE(QColor(image.pixel(0, 0)), kFace);
         const int nLeft = (image.width() - picture.width()) / 2;
         const int nTop = (image.height() - picture.height()) / 2;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
                 if (image.pixel(nLeft + x, nTop + y) != ShownPicturePixel(picture, x, y))
-                    QFAIL(qPrintable(QStringLiteral("%1: picture %2 differs at %3, %4")
-                                         .arg(QLatin1String(pszButton)).arg(nPicture).arg(x).arg(y)));
+                    return false;
             }
         }
+        return true;
+    }
+
+    void CheckFolder(const char* pszButton, int nPicture)
+    {
+        QCOMPARE(LoadBitmap(nPicture).size(), QSize(19, 18));
+        QCOMPARE(QColor(Grab(FindControl<QWidget>(*m_pDlg, pszButton)).pixel(0, 0)), kFace);
+        QVERIFY2(FolderShown(pszButton, nPicture),
+                 qPrintable(QStringLiteral("%1 does not show picture %2").arg(QLatin1String(pszButton)).arg(nPicture)));
     }
 
     CCryptDlg* m_pDlg = nullptr;

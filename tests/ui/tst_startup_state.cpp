@@ -52,6 +52,8 @@ private Q_SLOTS:
     {
         m_pDlg = new CCryptDlg;
         m_pDlg->show();
+        // Without a window manager nobody else activates it.
+        m_pDlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
     }
     void cleanup() { delete m_pDlg; }
