@@ -62,7 +62,7 @@ protected:
     bool OnInitDialog();
     void OnCancel();
 
-    // The framework's ways in: the Escape key, the window manager's close
+    // Qt's ways out: the Escape key, the window manager's close
     // and the cancel button all end in reject().
     void reject() override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;

@@ -20,7 +20,7 @@ QString FileDialogFilter(const std::string& strFilterList)
         if (parts[i].isEmpty())
             break;  // the empty pair that ends the list
         const QString strPatterns = PatternsOf(parts[i + 1]);
-        // A description may already name its patterns, as the dialog shows them.
+        // A label may already name its patterns, as the dialog shows them.
         const QString strNamed = QStringLiteral(" (%1)").arg(strPatterns);
         filters << (parts[i].endsWith(strNamed) ? parts[i] : parts[i] + strNamed);
     }

@@ -17,7 +17,7 @@ private Q_SLOTS:
         QTest::newRow("several patterns and pairs")
             << "Documents|*.txt;*.doc|All files|*.*||" << "Documents (*.txt *.doc);;All files (*)";
         QTest::newRow("no closing pair") << "Encrypted|*.zc" << "Encrypted (*.zc)";
-        QTest::newRow("description naming its patterns")
+        QTest::newRow("a label naming its patterns")
             << "All files (*)|*|Encrypted files (*.zc)|*.zc||" << "All files (*);;Encrypted files (*.zc)";
         QTest::newRow("empty") << "" << "";
     }
