@@ -46,7 +46,8 @@ public:
     // sets the controls from them.
     bool UpdateData(bool bSaveAndValidate = true);
 
-    // Tests put their own opener in place of the user's browser.
+    // What opens the web link and, with "open when done", the output;
+    // tests put their own in place of the user's programs.
     void SetUrlOpener(UrlOpener openUrl);
 
     bool IsBusy() const { return m_bBusy.load(); }
