@@ -3,7 +3,8 @@
 #   1. the whole project (window included) with ctest;
 #   2. the Qt-free core again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the jobs' tests under ThreadSanitizer;
-#   4. each fuzz target for a short bounded time.
+#   4. each fuzz target for a short bounded time;
+#   5. the round trip over 4 GiB through the command line (ctest label "large").
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
@@ -14,7 +15,7 @@ export QT_QPA_PLATFORM=offscreen
 echo "== build and test (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BUILD_BENCH=OFF
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" -LE large
 
 echo "== core under ASan + UBSan (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTA_BUILD_UI=OFF \
@@ -22,5 +23,18 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTA_BUILD_UI=OFF 
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== jobs under ThreadSanitizer (build-tsan/)"
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_TSAN=ON -DZELTA_BUILD_UI=OFF \
+      -DZELTA_BUILD_BENCH=OFF
+cmake --build build-tsan -j "$jobs" --target zelta_jobs_tests zelta_robustness_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_jobs_tests --gtest_brief=1
+TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_robustness_tests --gtest_brief=1
+
+echo "== fuzz targets, 20 s each (build-fuzz/)"
+ZELTA_JOBS="$jobs" fuzz/run.sh 20
+
+echo "== round trip over 4 GiB (about 3 minutes; skipped when the disk is short)"
+ctest --test-dir build --output-on-failure -L large
 
 echo "all test stages passed"

@@ -14,6 +14,9 @@
 #   -c CLI   command-line program to time (default: build it in build-release/)
 #   -d DIR   folder for the test files (default /var/tmp); needs about 4 x the size
 #            free, and the size of the sparse file again for its output
+#   -W       no window rows (they need the window and its benchmark built, which the
+#            default build here does; with -c they are skipped unless -w names it)
+#   -w PROG  the window's job timer (bench_window_job) to use with -c
 # Needs: openssl (with its legacy provider, for Blowfish) and GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,14 +26,18 @@ nRuns=5
 nSparseMib=4096
 strCli=""
 strBase=/var/tmp
-while getopts "s:r:S:c:d:h" opt; do
+strWindow=""
+bWindow=1
+while getopts "s:r:S:c:d:w:Wh" opt; do
   case $opt in
     s) nSizeMib=$OPTARG ;;
     r) nRuns=$OPTARG ;;
     S) nSparseMib=$OPTARG ;;
     c) strCli=$OPTARG ;;
     d) strBase=$OPTARG ;;
-    *) sed -n '2,20p' "$0"; exit 2 ;;
+    w) strWindow=$OPTARG ;;
+    W) bWindow=0 ;;
+    *) sed -n '2,24p' "$0"; exit 2 ;;
   esac
 done
 
@@ -38,14 +45,19 @@ done
 readonly kTargetMethod0=1.25
 readonly kTargetMethod1=4.00
 readonly kTargetMethod2=0.80
+readonly kTargetWindow=1.10
 readonly kMemoryLimitKib=$((16 * 1024))
 
 if [[ -z $strCli ]]; then
-  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=OFF \
-        -DZELTA_BUILD_BENCH=OFF >/dev/null
-  cmake --build build-release --target zeltacrypt-cli -j 2 >/dev/null
+  strTargets=(zeltacrypt-cli)
+  if ((bWindow)); then strTargets+=(bench_window_job); fi
+  cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=$((bWindow ? 1 : 0)) \
+        -DZELTA_BUILD_BENCH=$((bWindow ? 1 : 0)) >/dev/null
+  cmake --build build-release --target "${strTargets[@]}" -j 2 >/dev/null
   strCli=$PWD/build-release/zeltacrypt-cli
+  if ((bWindow)); then strWindow=$PWD/build-release/bench_window_job; fi
 fi
+if [[ -z $strWindow ]]; then bWindow=0; fi
 [[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
 # The anchors, run as "bash -c ANCHOR _ IN OUT". Blowfish needs OpenSSL's legacy provider.
 readonly kAnchorCopy='cp "$1" "$2" && sync "$2"'
@@ -122,6 +134,46 @@ for spec in "0 1 $kTargetMethod0" "1 1 $kTargetMethod1" "2 1 $kTargetMethod2" "2
   rm -f "$work/$strTag.enc" "$work/$strTag.dec"
 done
 
+# A job from the window against the same job from the command line, alternately.
+# The window's timer runs from the button to the completion message; the command
+# line's time is its whole run, start-up included.
+window_row() {
+  local nMethod=$1 nType=$2
+  local strLog="$work/window.log" strCliLog="$work/window.cli.log"
+  : >"$strLog"; : >"$strCliLog"
+  for ((k = 0; k < nRuns; k++)); do
+    rm -f "$work/window.enc"
+    "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >>"$strLog"
+    rm -f "$work/window.enc"
+    timed "$strCliLog" "$strCli" encrypt -q -m "$nMethod" -t "$nType" "$work/src" "$work/window.enc"
+  done
+  # The window's output must be the command line's, byte for byte.
+  cp "$work/window.enc" "$work/window.cli.enc"
+  "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >/dev/null
+  if ! cmp -s "$work/window.enc" "$work/window.cli.enc"; then
+    echo "  window output differs from the command line's" >&2
+    nFailures=$((nFailures + 1))
+  fi
+  rm -f "$work/window.enc" "$work/window.cli.enc"
+  local tWindow tCli strRatio strVerdict=ok
+  tWindow=$(median <"$strLog")
+  tCli=$(cut -d' ' -f1 "$strCliLog" | median)
+  strRatio=$(awk -v a="$tWindow" -v b="$tCli" 'BEGIN { printf "%.2f", a / b }')
+  if ! awk -v r="$strRatio" -v t="$kTargetWindow" 'BEGIN { exit !(r <= t) }'; then
+    strVerdict=MISSED; nFailures=$((nFailures + 1))
+  fi
+  rows+=("$(printf '%-26s %9s %9s %7s %7s %9s  %s' "window encrypt -m $nMethod -t $nType" "$tWindow" "$tCli" \
+              "$strRatio" "<= $kTargetWindow" "" "$strVerdict (anchor: the command line)")")
+}
+
+if ((bWindow)); then
+  for spec in "0 1" "2 2"; do
+    read -r nMethod nType <<<"$spec"
+    echo "timing the window, method $nMethod, type $nType"
+    window_row "$nMethod" "$nType"
+  done
+fi
+
 # Peak memory must not grow with the file: the same job on a sparse file of nSparseMib.
 memory=()
 if ((nSparseMib > 0)); then
@@ -146,7 +198,7 @@ echo "anchor of the method 2 rows: $kAnchorOpenSsl"
 printf '%-26s %9s %9s %7s %7s %9s  %s\n' "row" "time s" "anchor s" "ratio" "target" "peak mem" "verdict"
 printf '%s\n' "${rows[@]}"
 if ((${#memory[@]} > 0)); then printf '%s\n' "${memory[@]}"; fi
-echo "the window row (a job from the window against the same from the command line) is not measured here"
+if ((!bWindow)); then echo "no window rows: the window's job timer was not built or not given"; fi
 if ((nFailures > 0)); then
   echo "$nFailures target(s) missed or output(s) wrong" >&2
   exit 1

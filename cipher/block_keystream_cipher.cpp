@@ -6,6 +6,7 @@
 
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 
 namespace {
 
@@ -98,6 +99,12 @@ CBlockKeystreamCipher::CBlockKeystreamCipher(const unsigned char* pKey, uint32_t
 
     const int32_t nBlockSize = BlockSizeForType(nType);
     MakeBlock(key.data(), nKeyLength, nType & 0xFFF, nBlockSize);
+    SecureWipe(key.data(), key.size());
+}
+
+CBlockKeystreamCipher::~CBlockKeystreamCipher()
+{
+    SecureWipe(m_abBlock, sizeof m_abBlock);
 }
 
 void CBlockKeystreamCipher::MakeBlock(unsigned char* pKey, uint32_t nKeyLength, int32_t nType, int32_t nBlockSize)
@@ -122,6 +129,7 @@ void CBlockKeystreamCipher::MakeBlock(unsigned char* pKey, uint32_t nKeyLength, 
         md5.Digest(pPiece, kDigestSize, abDigest);
         nCrc = CMd5::Crc32(abDigest, kDigestSize);
     }
+    SecureWipe(abDigest, sizeof abDigest);
 }
 
 void CBlockKeystreamCipher::Process(unsigned char* pData, int32_t nLength)
@@ -153,4 +161,5 @@ void CBlockKeystreamCipher::Process(unsigned char* pData, int32_t nLength)
             }
         }
     }
+    SecureWipe(abWork, sizeof abWork);
 }

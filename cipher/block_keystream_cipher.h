@@ -8,6 +8,10 @@
 class CBlockKeystreamCipher {
 public:
     CBlockKeystreamCipher(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType);
+    // Wipes the keystream block.
+    ~CBlockKeystreamCipher();
+    CBlockKeystreamCipher(const CBlockKeystreamCipher&) = default;
+    CBlockKeystreamCipher& operator=(const CBlockKeystreamCipher&) = default;
 
     void MakeBlock(unsigned char* pKey, uint32_t nKeyLength, int32_t nType, int32_t nBlockSize);
     void Process(unsigned char* pData, int32_t nLength);

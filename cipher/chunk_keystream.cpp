@@ -6,16 +6,9 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
+#include "cipher/secure_wipe.h"
 
 namespace {
-
-// A store through a volatile pointer cannot be dropped as dead.
-void OverwriteWithZeros(void* pData, size_t nLength)
-{
-    volatile auto* p = static_cast<unsigned char*>(pData);
-    for (size_t i = 0; i < nLength; ++i)
-        p[i] = 0;
-}
 
 // Method 0's default key has 30 bytes: the same parity as an empty password's 0.
 size_t KeyLengthParity(const std::string& strPassword, int32_t nChunkLength)
@@ -48,8 +41,8 @@ CChunkKeystream::CChunkKeystream(int32_t nMethod, const std::string& strPassword
 CChunkKeystream::~CChunkKeystream()
 {
     for (std::vector<unsigned char>& stream : m_streams)
-        OverwriteWithZeros(stream.data(), stream.size());
-    OverwriteWithZeros(m_strPassword.data(), m_strPassword.size());
+        SecureWipe(stream.data(), stream.size());
+    SecureWipe(m_strPassword);
 }
 
 void CChunkKeystream::Apply(unsigned char* pData, int32_t nLength)
@@ -85,16 +78,11 @@ std::vector<unsigned char> CChunkKeystream::Generate(int32_t nLength) const
         CBlockKeystreamCipher engine(m_strPassword.empty() ? nullptr : pKey,
                                      static_cast<uint32_t>(m_strPassword.size()), m_nType);
         engine.Process(stream.data(), nLength);
-        OverwriteWithZeros(engine.m_abBlock, sizeof engine.m_abBlock);
     } else {
         // Process's key set-up, then its generator eight clocks at a time.
         CLfsrCipher engine;
         engine.SetKey(m_strPassword.c_str(), m_nType & 0xFFF);
         LfsrXorKeystream(engine, stream.data(), nLength);
-        OverwriteWithZeros(engine.m_strKey.data(), engine.m_strKey.size());
-        OverwriteWithZeros(&engine.m_nReg1, sizeof engine.m_nReg1);
-        OverwriteWithZeros(&engine.m_nReg2, sizeof engine.m_nReg2);
-        OverwriteWithZeros(&engine.m_nReg3, sizeof engine.m_nReg3);
     }
     return stream;
 }

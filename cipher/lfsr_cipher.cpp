@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 
 namespace {
 
@@ -60,9 +61,10 @@ std::string DeriveKeyString(const char* pszPassword, int32_t nType)
     MixPassword(abWork, nLength, nType);
 
     const char* pszWork = reinterpret_cast<const char*>(abWork);
-    if (abWork[0] == 0)
-        return std::string(pszDefault, kDefaultPasswordLength);
-    return std::string(pszWork, strnlen(pszWork, nLength));
+    std::string strKey = abWork[0] == 0 ? std::string(pszDefault, kDefaultPasswordLength)
+                                        : std::string(pszWork, strnlen(pszWork, nLength));
+    SecureWipe(abWork, sizeof abWork);
+    return strKey;
 }
 
 // Shifts four key bytes into a register. Each byte is sign-extended first, as the
@@ -117,10 +119,18 @@ CLfsrCipher::CLfsrCipher()
 {
 }
 
-CLfsrCipher::~CLfsrCipher() = default;
+CLfsrCipher::~CLfsrCipher()
+{
+    // The key string and the registers it was loaded into give the keystream away.
+    SecureWipe(m_strKey);
+    SecureWipe(&m_nReg1, sizeof m_nReg1);
+    SecureWipe(&m_nReg2, sizeof m_nReg2);
+    SecureWipe(&m_nReg3, sizeof m_nReg3);
+}
 
 void CLfsrCipher::SetKey(const char* pszPassword, int32_t nType)
 {
+    SecureWipe(m_strKey);
     m_strKey = DeriveKeyString(pszPassword, nType);
 
     // The registers load from the key string repeated to 12 bytes (or its first 12).
@@ -131,6 +141,7 @@ void CLfsrCipher::SetKey(const char* pszPassword, int32_t nType)
     m_nReg1 = NonZeroOr(LoadRegister(m_nReg1, abExtended), kInitialReg1);
     m_nReg2 = NonZeroOr(LoadRegister(m_nReg2, abExtended + 4), kInitialReg2);
     m_nReg3 = NonZeroOr(LoadRegister(m_nReg3, abExtended + 8), kInitialReg3);
+    SecureWipe(abExtended, sizeof abExtended);
 }
 
 void CLfsrCipher::GetKey(std::string& strKey) const

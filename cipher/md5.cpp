@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "cipher/secure_wipe.h"
+
 namespace {
 
 constexpr unsigned char kPadding[64] = {0x80};
@@ -43,7 +45,11 @@ CMd5::CMd5()
     Init();
 }
 
-CMd5::~CMd5() = default;
+CMd5::~CMd5()
+{
+    // A digest of a key is key material too.
+    SecureWipe(&m_ctx, sizeof m_ctx);
+}
 
 void CMd5::Init()
 {

@@ -72,26 +72,6 @@ struct BlowfishPass {
 // starts from the zero block), so their rounds can interleave.
 constexpr int kBatchChunks = 4;
 
-// The key schedule is the same for every chunk: made once, wiped at the end.
-class CJobBlowfish {
-public:
-    explicit CJobBlowfish(const JobSettings& settings)
-        : m_blowfish(settings.strPassword.empty() ? nullptr
-                                                  : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
-                     static_cast<uint32_t>(settings.strPassword.size()), settings.nType, kZeroChain)
-    {
-    }
-    ~CJobBlowfish() { SecureWipe(&m_blowfish, sizeof m_blowfish); }
-    CJobBlowfish(const CJobBlowfish&) = delete;
-    CJobBlowfish& operator=(const CJobBlowfish&) = delete;
-
-    const CBlowfish& Get() const { return m_blowfish; }
-
-private:
-    static constexpr uint32_t kZeroChain[2] = {0, 0};
-    CBlowfish m_blowfish;
-};
-
 // Up to kBatchChunks chunks: read one by one, enciphered together, written one by one.
 class CChunkBatch {
 public:
@@ -163,7 +143,12 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
 {
     const JobSettings& settings = context.Settings();
     const bool bEncrypt = context.Encrypting();
-    const CJobBlowfish blowfish(settings);
+    // The key schedule is the same for every chunk: made once (and wiped by its destructor).
+    const uint32_t anZeroChain[2] = {0, 0};
+    const CBlowfish blowfish(settings.strPassword.empty()
+                                 ? nullptr
+                                 : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
+                             static_cast<uint32_t>(settings.strPassword.size()), settings.nType, anZeroChain);
     const int32_t nMode = settings.nType % 3;
     CChunkBatch batch(pass.nChunk);
 
@@ -172,7 +157,7 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
     int64_t nDone = 0;
     while (nLeft > 0) {
         const std::exception_ptr readFailure = batch.Read(context, pass, nLeft);
-        batch.Cipher(blowfish.Get(), bEncrypt, nMode);
+        batch.Cipher(blowfish, bEncrypt, nMode);
         for (int k = 0; k < batch.Count(); ++k) {
             int64_t nLength = batch.Length(k);
             const bool bLastChunk = nLeft == 0 && !readFailure && k == batch.Count() - 1;

@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "cipher/secure_wipe.h"
+
 // Overwrites secrets (passwords, keys, key schedules) with zero bytes in a way
-// the compiler may not drop as a dead store.
-void SecureWipe(void* pData, size_t nLength);
-void SecureWipe(std::string& str);
+// the compiler may not drop as a dead store (the raw and string forms are the
+// engines' own).
 void SecureWipe(std::vector<unsigned char>& bytes);
 
 // A byte buffer that wipes itself when it goes away.

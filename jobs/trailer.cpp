@@ -23,6 +23,10 @@ constexpr size_t kLargeTailLength = 13;
 // behind the trailer, which bounds the header block of each variant.
 constexpr int64_t kMaxSmallHeader = 360;
 constexpr int64_t kMaxLargeHeader = 352;
+// The fields and the password length byte alone need more than one 8-byte block, so
+// a writer's header block is never shorter; a reader that took less would look for
+// the password beyond the block.
+constexpr int64_t kMinHeader = 16;
 constexpr size_t kHeadLength = 16;
 // The trailer is always enciphered with Blowfish type 7 in CBC mode.
 constexpr int32_t kTrailerCipherType = 7;
@@ -178,7 +182,7 @@ bool RecogniseHeader(TrailerSource& source, const TailReading& tail, TrailerDeta
     if (tail.nDataLength < 0 || tail.nDataLength > tail.nTailPosition)
         return false;
     const int64_t nHeader64 = tail.nTailPosition - tail.nDataLength;
-    if (nHeader64 == 0 || nHeader64 > nMaxHeader || nHeader64 % 8 != 0)
+    if (nHeader64 < kMinHeader || nHeader64 > nMaxHeader || nHeader64 % 8 != 0)
         return false;
     const auto nHeader = static_cast<size_t>(nHeader64);
 

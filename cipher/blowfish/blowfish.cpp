@@ -5,6 +5,7 @@
 
 #include "cipher/blowfish/blowfish_tables.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 
 const unsigned char g_abBlowfishDefaultKey[18] = {0xBB, 0x38, 0xE7, 0xA0, 0x5E, 0x2A, 0xCB, 0x79, 0x60,
                                                   0x1B, 0x32, 0xEE, 0x3B, 0x4A, 0x8B, 0x77, 0x16, 0x99};
@@ -121,6 +122,14 @@ CBlowfish::CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nTy
     Initialize(pKey, nKeyLength, nType & 0xFFF);
 }
 
+CBlowfish::~CBlowfish()
+{
+    SecureWipe(m_P, sizeof m_P);
+    SecureWipe(m_S, sizeof m_S);
+    SecureWipe(m_nIV, sizeof m_nIV);
+    SecureWipe(m_nChain, sizeof m_nChain);
+}
+
 void CBlowfish::Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType)
 {
     if (nKeyLength > kMaxKeyLength)
@@ -137,6 +146,7 @@ void CBlowfish::Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32
     std::memcpy(m_S, g_anBlowfishInitialS, sizeof m_S);
 
     XorKeyIntoSubkeys(m_P, abKey, nKeyLength);
+    SecureWipe(abKey, sizeof abKey);
     ReplaceSubkeysByEncipherments(*this);
 }
 

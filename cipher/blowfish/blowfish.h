@@ -9,6 +9,10 @@ public:
 
     // pIV: the initial chaining block as (left, right); null means all zero.
     CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType, const uint32_t* pIV);
+    // Wipes the key schedule: the subkeys and boxes are as good as the key.
+    ~CBlowfish();
+    CBlowfish(const CBlowfish&) = default;
+    CBlowfish& operator=(const CBlowfish&) = default;
 
     void Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType);
 

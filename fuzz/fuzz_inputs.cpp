@@ -1,0 +1,136 @@
+#include "fuzz/fuzz_inputs.h"
+
+#include <algorithm>
+
+#include "cipher/blowfish/blowfish.h"
+#include "cipher/md5.h"
+#include "cipher/rotate.h"
+
+namespace {
+
+unsigned char ForgedDataByte(size_t nIndex)
+{
+    return static_cast<unsigned char>(nIndex * 37 + 11);
+}
+
+// As a writer does: keyed from the MD5 digest of the data's first (up to) 16 bytes.
+void EncipherHeader(Bytes& block, const Bytes& data)
+{
+    unsigned char abKey[16];
+    CMd5 md5;
+    md5.Digest(data.data(), static_cast<uint32_t>(std::min<size_t>(16, data.size())), abKey);
+    const uint32_t anZero[2] = {0, 0};
+    const CBlowfish blowfish(abKey, sizeof abKey, 7, anZero);
+    blowfish.Encrypt(block.data(), block.data(), static_cast<uint32_t>(block.size()), CBlowfish::MODE_CBC);
+}
+
+Bytes ForgedTail(int64_t nRecorded, unsigned char nWhitening, bool bLarge)
+{
+    Bytes tail;
+    const auto nLength = static_cast<uint64_t>(nRecorded);
+    if (!bLarge) {
+        const auto nSmall = static_cast<uint32_t>(nLength);
+        tail = {static_cast<unsigned char>(nSmall >> 16), static_cast<unsigned char>(nSmall >> 8),
+                static_cast<unsigned char>(nSmall), static_cast<unsigned char>(nSmall >> 24)};
+    } else {
+        for (int k = 0; k < 8; ++k)
+            tail.push_back(static_cast<unsigned char>(nLength >> (8 * k)));
+        RotateBufferLeft(tail.data(), 8);
+    }
+    for (unsigned char& b : tail)
+        b ^= nWhitening;
+    tail.push_back(nWhitening);
+    if (bLarge) {
+        for (unsigned char c : {'Z', 'e', 'l', 't'})
+            tail.push_back(static_cast<unsigned char>(c ^ nWhitening));
+    }
+    return tail;
+}
+
+bool Forge(const unsigned char* pData, size_t nLength, Forgery& forgery, Bytes& file)
+{
+    if (nLength < 2)
+        return false;
+    const uint8_t nFlags = pData[0];
+    forgery.nDataLength = pData[1];
+    forgery.bLargeTail = (nFlags & kForgeLargeTail) != 0;
+    pData += 2;
+    nLength -= 2;
+    forgery.nRecordedLength = forgery.nDataLength;
+    if ((nFlags & kForgeOwnLength) != 0) {
+        if (nLength < 8)
+            return false;
+        uint64_t nRecorded = 0;
+        for (int k = 7; k >= 0; --k)
+            nRecorded = (nRecorded << 8) | pData[k];
+        forgery.nRecordedLength = static_cast<int64_t>(nRecorded);
+        pData += 8;
+        nLength -= 8;
+    }
+    Bytes data(static_cast<size_t>(forgery.nDataLength));
+    for (size_t k = 0; k < data.size(); ++k)
+        data[k] = ForgedDataByte(k);
+    forgery.plainHeader.assign(pData, pData + nLength);
+    forgery.plainHeader.resize(std::max<size_t>(8, (nLength + 7) / 8 * 8), 0);
+
+    Bytes block = forgery.plainHeader;
+    const unsigned char nWhitening = block[0];
+    for (size_t k = 1; k < block.size(); ++k)
+        block[k] ^= nWhitening;
+    EncipherHeader(block, data);
+    file = data;
+    file.insert(file.end(), block.begin(), block.end());
+    const Bytes tail = ForgedTail(forgery.nRecordedLength, nWhitening, forgery.bLargeTail);
+    file.insert(file.end(), tail.begin(), tail.end());
+    return true;
+}
+
+} // namespace
+
+bool ParseTrailerInput(const uint8_t* pData, size_t nSize, TrailerInput& input)
+{
+    if (nSize == 0)
+        return false;
+    const uint8_t nPlacement = pData[0] % kPlacementCount;
+    ++pData;
+    --nSize;
+    switch (nPlacement) {
+    case kPlaceForged:
+        input.bForged = true;
+        return Forge(pData, nSize, input.forgery, input.contents);
+    case kPlaceBehindLargeHole: input.nHole = kLargeHole; break;
+    case kPlaceBehindSmallHole: input.nHole = kSmallHole; break;
+    default: break;
+    }
+    input.contents.assign(pData, pData + nSize);
+    return true;
+}
+
+Bytes ForgedTrailerInput(uint8_t nFlags, uint8_t nDataLength, const Bytes& plainHeader)
+{
+    Bytes input = {kPlaceForged, nFlags, nDataLength};
+    input.insert(input.end(), plainHeader.begin(), plainHeader.end());
+    return input;
+}
+
+const std::string& FuzzPassword(uint8_t nOptions)
+{
+    // Empty takes the engines' default keys; 255 bytes is the longest a trailer records.
+    static const std::string kPasswords[4] = {"fuzz", "", "Zelta Crypt fuzzing", std::string(255, 'p')};
+    return kPasswords[nOptions & 3];
+}
+
+int32_t FuzzType(uint8_t nSettings)
+{
+    return (nSettings & 0x0F) % 15;
+}
+
+Bytes JobSourceBytes(const uint8_t* pData, size_t nSize)
+{
+    if (nSize < 2)
+        return {};
+    Bytes source(pData + 2, pData + nSize);
+    if ((pData[1] & kOptionZeroRun) != 0)
+        source.insert(source.begin() + static_cast<long>(std::min(kZeroRunAfter, source.size())), kZeroRun, 0);
+    return source;
+}

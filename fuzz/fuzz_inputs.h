@@ -1,0 +1,70 @@
+#pragma once
+// How the fuzz targets read their inputs. The seed maker writes its seeds in
+// the same layout, and turns inputs back into files for regression tests, so
+// both sides share these definitions.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using Bytes = std::vector<unsigned char>;
+
+// --- the trailer readers ------------------------------------------------------
+// [placement][rest...]. The readers only seek, so the large placements are sparse
+// files: a hole followed by the rest.
+enum TrailerPlacement : uint8_t {
+    kPlaceAsIs = 0,            // the file is the rest
+    kPlaceBehindLargeHole = 1, // 4 GiB of hole, then the rest: large tails can match
+    kPlaceBehindSmallHole = 2, // just under 4 GiB of hole, then the rest
+    kPlaceForged = 3,          // the rest describes a trailer to forge, see below
+    kPlacementCount = 4,
+};
+constexpr int64_t kLargeHole = int64_t{1} << 32;
+constexpr int64_t kSmallHole = (int64_t{1} << 32) - 64;
+
+// Forged: [flags][data length n][8 length bytes when kForgeOwnLength][plain header...].
+// The file is n pattern bytes, the plain header block (zero-padded to whole 8-byte
+// blocks, at least one) whitened with its own byte 0 and enciphered as a writer
+// would, then the tail. So the header checks see bytes the fuzzer chose.
+enum ForgeFlags : uint8_t {
+    kForgeLargeTail = 1,  // the 13-byte tail instead of the 5-byte one
+    kForgeOwnLength = 2,  // the tail records the given length instead of n
+};
+
+struct Forgery {
+    Bytes plainHeader;  // before whitening and encipherment
+    int64_t nDataLength = 0;
+    int64_t nRecordedLength = 0;
+    bool bLargeTail = false;
+};
+
+// The file an input stands for: nHole bytes of hole, then the contents.
+struct TrailerInput {
+    int64_t nHole = 0;
+    Bytes contents;
+    bool bForged = false;
+    Forgery forgery;
+};
+
+// False for an input too short to describe a file.
+bool ParseTrailerInput(const uint8_t* pData, size_t nSize, TrailerInput& input);
+
+// The input that forges a file with this plain header, for the seeds.
+Bytes ForgedTrailerInput(uint8_t nFlags, uint8_t nDataLength, const Bytes& plainHeader);
+
+// --- the decrypting jobs ----------------------------------------------------------
+// [settings][options][source...]
+//   settings: low nibble modulo 15 is the type index; 0x10 forces past a trailer
+//             that records other settings.
+//   options:  low two bits pick the password; 0x04 puts kZeroRun zero bytes into the
+//             source after its first kZeroRunAfter bytes, so that short inputs still
+//             cross a chunk boundary.
+constexpr size_t kZeroRun = 32752;
+constexpr size_t kZeroRunAfter = 17;
+constexpr uint8_t kSettingsForce = 0x10;
+constexpr uint8_t kOptionZeroRun = 0x04;
+const std::string& FuzzPassword(uint8_t nOptions);
+int32_t FuzzType(uint8_t nSettings);
+// The source file a job input stands for.
+Bytes JobSourceBytes(const uint8_t* pData, size_t nSize);

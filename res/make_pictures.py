@@ -1,0 +1,251 @@
+#!/usr/bin/env python3
+"""Writes the window's pictures, icon and pointer into res/.
+
+Standard library only, so that the artwork can be rebuilt anywhere:
+    python3 res/make_pictures.py
+The written files are committed; the build does not run this script.
+
+  progress_200.bmp       736 x 13, 24 bpp: the progress fill
+  folder_closed_201.bmp  19 x 18, 24 bpp: browse button at rest
+  folder_open_202.bmp    19 x 18, 24 bpp: browse button while hovered
+  icon_128_NN.png        the program's icon at NN x NN pixels
+  hand_136.png           32 x 32 pointing hand, black outline, white fill;
+                         hot spot 12, 2 (set where the pointer is made)
+"""
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# --- file writers -----------------------------------------------------------
+
+
+def write_bmp24(path, rows):
+    """rows: top row first, each a list of (r, g, b)."""
+    height = len(rows)
+    width = len(rows[0])
+    stride = (width * 3 + 3) & ~3          # rows are padded to 4 bytes
+    pixels = bytearray()
+    for row in reversed(rows):             # BMP stores the bottom row first
+        assert len(row) == width
+        line = bytearray()
+        for r, g, b in row:
+            line += bytes((b, g, r))       # and each pixel as B, G, R
+        line += bytes(stride - len(line))
+        pixels += line
+    header_size = 14 + 40
+    file_header = struct.pack('<2sIHHI', b'BM', header_size + len(pixels), 0, 0, header_size)
+    info_header = struct.pack('<IiiHHIIiiII', 40, width, height, 1, 24, 0, len(pixels),
+                              2835, 2835, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(file_header + info_header + pixels)
+
+
+def write_png_rgba(path, rows):
+    """rows: top row first, each a list of (r, g, b, a)."""
+    height = len(rows)
+    width = len(rows[0])
+    raw = bytearray()
+    for row in rows:
+        assert len(row) == width
+        raw.append(0)                      # filter type: none
+        for px in row:
+            raw += bytes(px)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body) & 0xFFFFFFFF)
+
+    ihdr = struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)
+    with open(path, 'wb') as f:
+        f.write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', ihdr) +
+                chunk(b'IDAT', zlib.compress(bytes(raw), 9)) + chunk(b'IEND', b''))
+
+
+def from_art(art, palette):
+    rows = []
+    for line in art:
+        rows.append([palette[ch] for ch in line])
+    return rows
+
+
+# --- picture 200: the progress fill ------------------------------------------
+
+PROGRESS_WIDTH = 736
+PROGRESS_TOP = (219, 219, 219)
+PROGRESS_BLOCK_ROWS = [
+    (141, 192, 70), (117, 198, 50), (97, 204, 33), (83, 198, 19), (75, 188, 12), (73, 182, 10),
+    (88, 200, 25), (104, 202, 39), (127, 196, 56), (151, 190, 78), (171, 188, 104),
+]
+WHITE = (255, 255, 255)
+
+
+def is_block_column(x):
+    # Blocks 6 wide with 2-wide white gaps: columns 1-6, 9-14, ...
+    return 1 <= x % 8 <= 6
+
+
+def progress_rows():
+    rows = [[PROGRESS_TOP] * PROGRESS_WIDTH]
+    for colour in PROGRESS_BLOCK_ROWS:
+        rows.append([colour if is_block_column(x) else WHITE for x in range(PROGRESS_WIDTH)])
+    rows.append([PROGRESS_TOP] + [WHITE] * (PROGRESS_WIDTH - 1))
+    return rows
+
+
+# --- pictures 201 and 202: the folders ------------------------------------
+
+FOLDER_PALETTE = {
+    '.': (192, 192, 192),   # key colour, replaced by the button face when drawn
+    'o': (102, 51, 0),      # dark brown outline
+    'Y': (255, 240, 160),   # lit edge
+    'y': (255, 214, 80),    # folder yellow
+    's': (214, 160, 32),    # shade
+}
+
+FOLDER_CLOSED = [
+    '...................',
+    '...................',
+    '...................',
+    '..ooooo............',
+    '.oYYYYYo...........',
+    '.oYyyyyyoooooooooo.',
+    '.oYYYYYYYYYYYYYYYo.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.oYyyyyyyyyyyyyyso.',
+    '.ossssssssssssssso.',
+    '.ooooooooooooooooo.',
+    '...................',
+    '...................',
+]
+
+FOLDER_OPEN = [
+    '...................',
+    '...................',
+    '...................',
+    '..ooooo............',
+    '.osssssoo..........',
+    '.osssssssoooooooo..',
+    '.osssssssssssssso..',
+    '.os.ooooooooooooooo',
+    '.os.oYYYYYYYYYYYYo.',
+    '.osoYyyyyyyyyyyyo..',
+    '.osoYyyyyyyyyyyyo..',
+    '.ooYyyyyyyyyyyyo...',
+    '.ooYyyyyyyyyyyyo...',
+    '.oYyyyyyyyyyyyo....',
+    '.oYsssssssssssso...',
+    '.ooooooooooooooo...',
+    '...................',
+    '...................',
+]
+
+# --- cursor 136: the pointing hand ---------------------------------------------
+
+HAND_PALETTE = {
+    '.': (0, 0, 0, 0),
+    'X': (0, 0, 0, 255),
+    '_': (255, 255, 255, 255),
+}
+
+# The tip of the index finger is at x 12, y 2: the hot spot.
+HAND = [
+    '................................',
+    '................................',
+    '............XX..................',
+    '...........X__X.................',
+    '...........X__X.................',
+    '...........X__X.................',
+    '...........X__X.................',
+    '...........X__XXX...............',
+    '...........X__X__XXX............',
+    '...........X__X__X__XXX.........',
+    '...........X__X__X__X__X........',
+    '........XX.X__X__X__X__X........',
+    '........X_XX__X__X__X__X........',
+    '........X__X___________X........',
+    '.........X_X___________X........',
+    '.........X_____________X........',
+    '..........X____________X........',
+    '..........X___________X.........',
+    '...........X__________X.........',
+    '...........X_________X..........',
+    '............X________X..........',
+    '............X________X..........',
+    '............XXXXXXXXXX..........',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+    '................................',
+]
+
+# --- icon 128: a padlock on a sheet ----------------------------------------------
+
+
+def icon_pixel(u, v):
+    """Colour at (u, v) in the unit square, or None for transparent."""
+    # Shackle: a ring, upper half only, above the body.
+    cx, cy = 0.5, 0.44
+    r = ((u - cx) ** 2 + (v - cy) ** 2) ** 0.5
+    body = 0.18 <= u <= 0.82 and 0.44 <= v <= 0.90
+    if body:
+        keyhole = ((u - 0.5) ** 2 + (v - 0.60) ** 2) ** 0.5 < 0.06 or \
+                  (abs(u - 0.5) < 0.025 and 0.60 <= v <= 0.76)
+        if keyhole:
+            return (60, 40, 10, 255)
+        edge = u < 0.21 or u > 0.79 or v < 0.47 or v > 0.87
+        return (150, 100, 10, 255) if edge else (236, 184, 46, 255)
+    if v < cy and 0.19 <= r <= 0.28:
+        return (96, 104, 112, 255)
+    if v >= cy - 0.001 and v < 0.46 and (0.22 <= u <= 0.31 or 0.69 <= u <= 0.78):
+        return (96, 104, 112, 255)
+    return None
+
+
+def icon_rows(size, samples=4):
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    px = icon_pixel((x + (sx + 0.5) / samples) / size,
+                                    (y + (sy + 0.5) / samples) / size)
+                    if px:
+                        for i in range(3):
+                            acc[i] += px[i]
+                        acc[3] += 1
+            n = samples * samples
+            if acc[3]:
+                row.append((acc[0] // acc[3], acc[1] // acc[3], acc[2] // acc[3], 255 * acc[3] // n))
+            else:
+                row.append((0, 0, 0, 0))
+        rows.append(row)
+    return rows
+
+
+def main():
+    write_bmp24(os.path.join(HERE, 'progress_200.bmp'), progress_rows())
+    for name, art in (('folder_closed_201.bmp', FOLDER_CLOSED), ('folder_open_202.bmp', FOLDER_OPEN)):
+        assert len(art) == 18 and all(len(line) == 19 for line in art), name
+        write_bmp24(os.path.join(HERE, name), from_art(art, FOLDER_PALETTE))
+    assert len(HAND) == 32 and all(len(line) == 32 for line in HAND)
+    write_png_rgba(os.path.join(HERE, 'hand_136.png'), from_art(HAND, HAND_PALETTE))
+    for size in (16, 32, 48, 128):
+        write_png_rgba(os.path.join(HERE, 'icon_128_%d.png' % size), icon_rows(size))
+
+
+if __name__ == '__main__':
+    main()

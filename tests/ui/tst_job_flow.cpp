@@ -1,0 +1,279 @@
+// Jobs driven through the window as a person would: typing, choosing,
+// pressing the buttons and answering the message boxes.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTest>
+#include <QUrl>
+
+#include "res/messages.h"
+#include "ui/crypt_dlg.h"
+#include "ui_test_support.h"
+
+namespace {
+
+constexpr const char* kPassword = "Sesame 1234";
+
+QString Message(int nId)
+{
+    return QString::fromStdString(LoadMessage(nId));
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteAll(const QString& strPath, const QByteArray& data)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+// More than two chunks of every method, with a last one that is not whole.
+QByteArray SampleData()
+{
+    QByteArray data(100'003, Qt::Uninitialized);
+    QRandomGenerator generator(20240611);
+    for (char& c : data)
+        c = static_cast<char>(generator.generate() & 0xFF);
+    return data;
+}
+
+void ReplaceText(QLineEdit* pEdit, const QString& strText)
+{
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClick(pEdit, Qt::Key_Delete);
+    QTest::keyClicks(pEdit, strText);
+}
+
+// Picks "Type nType" with the keyboard.
+void ChooseType(QComboBox* pType, int nType)
+{
+    pType->setFocus();
+    QTest::keyClick(pType, Qt::Key_Home);
+    for (int i = 1; i < nType; ++i)
+        QTest::keyClick(pType, Qt::Key_Down);
+}
+
+bool BarIsBlank(QWidget* pBar)
+{
+    const QImage image = pBar->grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+class TestJobFlow : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        QVERIFY(m_dir.isValid());
+        m_strSource = m_dir.filePath(QStringLiteral("plain.bin"));
+        QVERIFY(WriteAll(m_strSource, SampleData()));
+        m_pDlg = new CCryptDlg;
+        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened.push_back(url); });
+        m_pDlg->show();
+        // Without a window manager nobody else activates it.
+        m_pDlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
+    }
+    void cleanup()
+    {
+        delete m_pDlg;
+        m_opened.clear();
+    }
+
+    void encryptsAndDecryptsLikeTheCommandLine_data()
+    {
+        QTest::addColumn<int>("method");
+        QTest::addColumn<int>("type");
+        QTest::newRow("method 0, Type 1") << 0 << 1;
+        QTest::newRow("method 1, Type 7") << 1 << 7;
+        QTest::newRow("method 2, Type 15") << 2 << 15;
+    }
+    void encryptsAndDecryptsLikeTheCommandLine()
+    {
+        QFETCH(int, method);
+        QFETCH(int, type);
+        const QString strEncrypted = m_dir.filePath(QStringLiteral("window.zc"));
+        const QString strDecrypted = m_dir.filePath(QStringLiteral("window.out"));
+        QStringList titles;
+        connect(m_pDlg, &QWidget::windowTitleChanged, this, [&](const QString& strTitle) { titles << strTitle; });
+
+        CMessageBoxAnswerer answerer([&](const QMessageBox&) {
+            CheckClosingIsRefused();
+            if (answerer.Boxes().size() == 1)
+                CheckSecondStartDoesNothing();
+        });
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        ReplaceText(Field("destEdit"), strEncrypted);
+        ChooseType(FindControl<QComboBox>(*m_pDlg, "typeCombo"), type);
+        QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, QStringLiteral("method%1Radio").arg(method).toLatin1()),
+                          Qt::LeftButton);
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
+        // Enter in the password field presses the default button: encrypt.
+        QTest::keyClick(Field("passwordEdit"), Qt::Key_Return);
+        QVERIFY(answerer.WaitForBoxes(1));
+        CheckJobEndedWell(answerer, titles, 1);
+
+        ReplaceText(Field("sourceEdit"), strEncrypted);
+        ReplaceText(Field("destEdit"), strDecrypted);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "decryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(2));
+        CheckJobEndedWell(answerer, titles, 2);
+        QVERIFY(ReadAll(strDecrypted) == ReadAll(m_strSource));
+
+#ifdef ZELTA_CLI_PATH
+        const QString strCliEncrypted = m_dir.filePath(QStringLiteral("cli.zc"));
+        const QString strCliDecrypted = m_dir.filePath(QStringLiteral("cli.out"));
+        RunCli({QStringLiteral("encrypt"), QStringLiteral("-t"), QString::number(type), QStringLiteral("-m"),
+                QString::number(method), m_strSource, strCliEncrypted});
+        QVERIFY2(ReadAll(strCliEncrypted) == ReadAll(strEncrypted), "encrypted outputs differ");
+        RunCli({QStringLiteral("decrypt"), QStringLiteral("-t"), QString::number(type), QStringLiteral("-m"),
+                QString::number(method), strEncrypted, strCliDecrypted});
+        QVERIFY2(ReadAll(strCliDecrypted) == ReadAll(strDecrypted), "decrypted outputs differ");
+#else
+        QSKIP("the command line is not built");
+#endif
+    }
+
+    void refusalsShowTheirMessage_data()
+    {
+        QTest::addColumn<QString>("source");  // "plain" stands for the sample file
+        QTest::addColumn<QString>("dest");
+        QTest::addColumn<int>("message");
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("no source") << "" << "out.zc" << 3004 << "";
+        QTest::newRow("no destination") << "plain" << "" << 3005 << "";
+        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file";
+        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "";
+        QTest::newRow("destination cannot be made") << "plain" << "/no/such/folder/out.zc" << 3008 << "";
+    }
+    void refusalsShowTheirMessage()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, dest);
+        QFETCH(int, message);
+        QFETCH(QString, argument);
+        const auto pathOf = [&](const QString& strName) {
+            if (strName == QLatin1String("plain"))
+                return m_strSource;
+            return strName.isEmpty() || strName.startsWith(QLatin1Char('/')) ? strName : m_dir.filePath(strName);
+        };
+
+        CMessageBoxAnswerer answerer;
+        ReplaceText(Field("sourceEdit"), pathOf(source));
+        ReplaceText(Field("destEdit"), pathOf(dest));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.strText, MessageTextOf(message, argument));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.zc"))));
+        QVERIFY(ReadAll(m_strSource) == SampleData());
+    }
+
+    void runAfterOpensTheOutputInsteadOfTelling()
+    {
+        const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
+        CMessageBoxAnswerer answerer;
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        ReplaceText(Field("destEdit"), strEncrypted);
+        QTest::keyClick(FindControl<QCheckBox>(*m_pDlg, "runAfterCheck"), Qt::Key_Space);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), size_t(1));
+        QCOMPARE(m_opened.front(), QUrl::fromLocalFile(strEncrypted));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTest::qWait(50);
+        QVERIFY(answerer.Boxes().empty());
+    }
+
+private:
+    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
+
+    // While a job runs (its completion box is open) nothing closes the window.
+    void CheckClosingIsRefused()
+    {
+        QVERIFY(m_pDlg->IsBusy());
+        QTest::keyClick(m_pDlg, Qt::Key_Escape);
+        QVERIFY(m_pDlg->isVisible());
+        QVERIFY(!m_pDlg->close());
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
+        QVERIFY(m_pDlg->isVisible());
+    }
+
+    // A start while a job runs gets a worker of its own, which finds the job
+    // running and ends without a word.
+    void CheckSecondStartDoesNothing()
+    {
+        const auto workers = [this] { return m_pDlg->findChildren<QThread*>(Qt::FindDirectChildrenOnly).size(); };
+        QCOMPARE(workers(), qsizetype(1));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_COMPARE(workers(), qsizetype(2));
+        QTRY_COMPARE_WITH_TIMEOUT(workers(), qsizetype(1), 2000);
+        QVERIFY(m_pDlg->IsBusy());
+    }
+
+    void CheckJobEndedWell(const CMessageBoxAnswerer& answerer, QStringList& titles, size_t nBoxes)
+    {
+        const CMessageBoxAnswerer::Box& box = answerer.Boxes().back();
+        QCOMPARE(box.icon, QMessageBox::Warning);
+        QCOMPARE(box.strText, Message(3009));
+        QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        // The progress reached the window while the job ran, up to 100 percent.
+        QVERIFY(titles.size() >= 2);
+        QVERIFY2(titles[titles.size() - 2].contains(QLatin1String("100")), qPrintable(titles.join(QLatin1Char('|'))));
+        titles.clear();
+        QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
+        QCOMPARE(answerer.Boxes().size(), nBoxes);
+    }
+
+    void RunCli(const QStringList& arguments)
+    {
+#ifdef ZELTA_CLI_PATH
+        QProcess cli;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZELTACRYPT_PASSWORD"), QString::fromLatin1(kPassword));
+        cli.setProcessEnvironment(environment);
+        QStringList quietArguments = arguments;
+        quietArguments.insert(1, QStringLiteral("-q"));
+        cli.start(QStringLiteral(ZELTA_CLI_PATH), quietArguments);
+        QVERIFY(cli.waitForFinished(30000));
+        QVERIFY2(cli.exitCode() == 0, cli.readAllStandardError().constData());
+#else
+        Q_UNUSED(arguments);
+#endif
+    }
+
+    QTemporaryDir m_dir;
+    QString m_strSource;
+    CCryptDlg* m_pDlg = nullptr;
+    std::vector<QUrl> m_opened;
+};
+
+QTEST_MAIN(TestJobFlow)
+#include "tst_job_flow.moc"

@@ -1,0 +1,196 @@
+// The window as it opens: texts, settings, focus, keyboard order, pointers.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include "res/messages.h"
+#include "ui/crypt_dlg.h"
+#include "ui_test_support.h"
+
+namespace {
+
+QString Message(int nId)
+{
+    return QString::fromStdString(LoadMessage(nId));
+}
+
+// Types text the way a keyboard with any layout would, one character per key.
+void TypeText(QWidget* pWidget, const QString& strText)
+{
+    for (const QChar c : strText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(pWidget, &press);
+    }
+}
+
+QString CaptionOf(QWidget* pControl)
+{
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
+        return pButton->text();
+    if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        return pGroup->title();
+    if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        return pLabel->text();
+    return {};
+}
+
+}  // namespace
+
+class TestStartupState : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init()
+    {
+        m_pDlg = new CCryptDlg;
+        m_pDlg->show();
+        // Without a window manager nobody else activates it.
+        m_pDlg->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
+    }
+    void cleanup() { delete m_pDlg; }
+
+    void showsTitleAndEveryCaption()
+    {
+        QCOMPARE(m_pDlg->windowTitle(), Message(2000));
+        const struct {
+            const char* pszName;
+            int nMessage;
+        } captions[] = {
+            {"sourceGroup", 2001},   {"destGroup", 2002},     {"keyGroup", 2003},         {"passwordLabel", 2004},
+            {"typeLabel", 2005},     {"sourceBrowseButton", 2006}, {"destBrowseButton", 2007}, {"runAfterCheck", 2008},
+            {"method0Radio", 2009},  {"method1Radio", 2010},  {"method2Radio", 2011},     {"encryptButton", 2016},
+            {"decryptButton", 2017}, {"cancelButton", 2013},  {"linkButton", 2014},
+        };
+        for (const auto& caption : captions) {
+            QWidget* pControl = FindControl<QWidget>(*m_pDlg, caption.pszName);
+            QVERIFY2(pControl, caption.pszName);
+            QVERIFY2(!Message(caption.nMessage).isEmpty(), caption.pszName);
+            QCOMPARE(CaptionOf(pControl), Message(caption.nMessage));
+        }
+    }
+
+    void startsWithTypeOneFirstMethodAndEmptyFields()
+    {
+        auto* pType = FindControl<QComboBox>(*m_pDlg, "typeCombo");
+        QCOMPARE(pType->count(), 15);
+        for (int i = 0; i < pType->count(); ++i)
+            QCOMPARE(pType->itemText(i), QStringLiteral("Type %1").arg(i + 1));
+        QCOMPARE(pType->currentIndex(), 0);
+        QVERIFY(FindControl<QRadioButton>(*m_pDlg, "method0Radio")->isChecked());
+        QVERIFY(!FindControl<QRadioButton>(*m_pDlg, "method1Radio")->isChecked());
+        QVERIFY(!FindControl<QRadioButton>(*m_pDlg, "method2Radio")->isChecked());
+        QVERIFY(!FindControl<QCheckBox>(*m_pDlg, "runAfterCheck")->isChecked());
+        for (const char* pszField : {"sourceEdit", "destEdit", "passwordEdit"})
+            QVERIFY2(FindControl<QLineEdit>(*m_pDlg, pszField)->text().isEmpty(), pszField);
+        QCOMPARE(QApplication::focusWidget(), FindControl<QWidget>(*m_pDlg, "sourceEdit"));
+        QCOMPARE(FindControl<QLineEdit>(*m_pDlg, "passwordEdit")->echoMode(), QLineEdit::Password);
+        QVERIFY(FindControl<QPushButton>(*m_pDlg, "encryptButton")->isDefault());
+    }
+
+    void controlsKeepTheirIds()
+    {
+        const struct {
+            const char* pszName;
+            int nId;
+        } controls[] = {
+            {"sourceEdit", 1000},     {"sourceBrowseButton", 1001}, {"destEdit", 1002},     {"destBrowseButton", 1003},
+            {"passwordEdit", 1004},   {"typeCombo", 1005},          {"runAfterCheck", 1006}, {"method0Radio", 1007},
+            {"method1Radio", 1008},   {"method2Radio", 1009},       {"linkButton", 1010},    {"encryptButton", 1011},
+            {"decryptButton", 1012},  {"progressBar", 1013},        {"cancelButton", 2},     {"sourceGroup", 900},
+            {"destGroup", 901},       {"keyGroup", 902},            {"passwordLabel", 903},  {"typeLabel", 904},
+        };
+        for (const auto& control : controls) {
+            QWidget* pControl = FindControl<QWidget>(*m_pDlg, control.pszName);
+            QVERIFY2(pControl, control.pszName);
+            QCOMPARE(pControl->property("controlId").toInt(), control.nId);
+            QCOMPARE(m_pDlg->GetDlgItem(control.nId), pControl);
+        }
+    }
+
+    // A person without a mouse reaches every control in the template's order.
+    void tabVisitsControlsInTemplateOrder()
+    {
+        const char* order[] = {"sourceEdit",    "sourceBrowseButton", "destEdit",      "destBrowseButton",
+                               "runAfterCheck", "passwordEdit",       "typeCombo",     "method0Radio",
+                               "encryptButton", "decryptButton",      "cancelButton",  "linkButton",
+                               "sourceEdit"};
+        for (const char* pszName : order) {
+            QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(pszName));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+
+    // The group frames are drawn over the fields they surround; clicks must
+    // still reach the fields.
+    void fieldsInsideGroupFramesTakeClicks()
+    {
+        for (const char* pszName : {"destEdit", "passwordEdit", "sourceEdit"}) {
+            QWidget* pField = FindControl<QWidget>(*m_pDlg, pszName);
+            const QPoint ptInDialog = pField->geometry().center();
+            QCOMPARE(m_pDlg->childAt(ptInDialog), pField);
+            QTest::mouseClick(pField, Qt::LeftButton);
+            QCOMPARE(QApplication::focusWidget(), pField);
+        }
+    }
+
+    void pointerIsTheHandOverTheLinkOnly()
+    {
+        const QCursor link = FindControl<QWidget>(*m_pDlg, "linkButton")->cursor();
+        QCOMPARE(link.shape(), Qt::BitmapCursor);
+        QCOMPARE(link.hotSpot(), QPoint(12, 2));
+        QCOMPARE(link.pixmap().size(), QSize(32, 32));
+        for (const char* pszName : {"sourceEdit", "destEdit", "passwordEdit", "encryptButton", "sourceBrowseButton"})
+            QCOMPARE(FindControl<QWidget>(*m_pDlg, pszName)->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(m_pDlg->cursor().shape(), Qt::ArrowCursor);
+    }
+
+    void passwordFieldHoldsAtMost255BytesOfUtf8()
+    {
+        auto* pPassword = FindControl<QLineEdit>(*m_pDlg, "passwordEdit");
+        // 127 two-byte characters make 254 bytes: neither another one nor a
+        // three-byte one fits any more, a one-byte one does.
+        TypeText(pPassword, QString(127, QChar(0x00E9)));
+        TypeText(pPassword, QString(QChar(0x00E9)) + QChar(0x20AC));
+        QCOMPARE(pPassword->text().toUtf8().size(), 254);
+        TypeText(pPassword, QStringLiteral("ab"));
+        QCOMPARE(pPassword->text().toUtf8().size(), 255);
+        QVERIFY(pPassword->text().endsWith(QLatin1Char('a')));
+
+        // Pasting more than fits is refused as a whole, never cut.
+        pPassword->clear();
+        QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+        pPassword->paste();
+        QVERIFY(pPassword->text().isEmpty());
+        QApplication::clipboard()->setText(QString(255, QLatin1Char('x')));
+        pPassword->paste();
+        QCOMPARE(pPassword->text().size(), 255);
+    }
+
+    void escapeClosesTheIdleWindow()
+    {
+        QTest::keyClick(m_pDlg, Qt::Key_Escape);
+        QVERIFY(!m_pDlg->isVisible());
+        QCOMPARE(m_pDlg->result(), int(QDialog::Rejected));
+    }
+
+    void cancelButtonClosesTheIdleWindow()
+    {
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
+        QVERIFY(!m_pDlg->isVisible());
+    }
+
+private:
+    CCryptDlg* m_pDlg = nullptr;
+};
+
+QTEST_MAIN(TestStartupState)
+#include "tst_startup_state.moc"

@@ -1,0 +1,249 @@
+#include "ui/crypt_dlg.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QUrl>
+
+#include "res/dialog_102.h"
+#include "res/messages.h"
+#include "ui/dialog_builder.h"
+#include "ui/file_filter.h"
+#include "ui/resources.h"
+#include "ui/url_probe.h"
+#include "ui/utf8_limit_validator.h"
+
+using namespace dialog102;
+
+namespace {
+
+// Messages this file shows.
+constexpr int IDS_TITLE = 2000;
+constexpr int IDS_FILE_FILTER = 3001;
+constexpr int IDS_OPEN_SOURCE = 3002;
+constexpr int IDS_SAVE_DEST = 3003;
+
+// The longest password a job takes, in bytes of UTF-8.
+constexpr qsizetype kMaxPasswordBytes = 255;
+
+QString Message(int nId)
+{
+    return QString::fromStdString(LoadMessage(nId));
+}
+
+template <class T>
+T& Control(const CCryptDlg& dlg, int nId)
+{
+    auto* pControl = qobject_cast<T*>(dlg.GetDlgItem(nId));
+    Q_ASSERT(pControl);
+    return *pControl;
+}
+
+}  // namespace
+
+CCryptDlg::CCryptDlg(QWidget* pParent)
+    // No system menu and no close box: the cancel paths are the only way out.
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_hIcon(LoadAppIcon()),
+      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+{
+    CreateControls();
+    ConnectHandlers();
+    if (OnInitDialog())
+        Control<QLineEdit>(*this, IDC_SOURCE).setFocus();
+}
+
+CCryptDlg::~CCryptDlg()
+{
+    // A probe still under way must not report into a dialog that is going.
+    qDeleteAll(findChildren<CUrlProbe*>(Qt::FindDirectChildrenOnly));
+    WaitForWorkers();
+}
+
+int CCryptDlg::DoModal()
+{
+    return exec();
+}
+
+QWidget* CCryptDlg::GetDlgItem(int nId) const
+{
+    const auto it = m_controls.find(nId);
+    return it == m_controls.end() ? nullptr : it->second;
+}
+
+void CCryptDlg::CreateControls()
+{
+    m_controls = CreateDialogControls(
+        *this, [this](int nId, QPainter& painter, const QRect& rect) { OnDrawItem(nId, painter, rect); });
+    auto& password = Control<QLineEdit>(*this, IDC_PASSWORD);
+    password.setValidator(new CUtf8LimitValidator(kMaxPasswordBytes, &password));
+}
+
+void CCryptDlg::ConnectHandlers()
+{
+    const auto connectClick = [this](int nId, void (CCryptDlg::*handler)()) {
+        connect(&Control<QAbstractButton>(*this, nId), &QAbstractButton::clicked, this, handler);
+    };
+    connectClick(IDC_ENCRYPT, &CCryptDlg::OnEncrypt);
+    connectClick(IDC_DECRYPT, &CCryptDlg::OnDecrypt);
+    connectClick(IDC_BROWSE_SOURCE, &CCryptDlg::OnBrowseSource);
+    connectClick(IDC_BROWSE_DEST, &CCryptDlg::OnBrowseDest);
+    connectClick(IDC_LINK, &CCryptDlg::OnLinkClicked);
+    connectClick(IDCANCEL, &CCryptDlg::OnCancel);
+}
+
+bool CCryptDlg::OnInitDialog()
+{
+    UpdateData(false);
+    m_bBusy = false;
+    SetDialogTexts();
+    setWindowIcon(m_hIcon);
+
+    m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
+    m_editSource.m_bFolders = false;
+    m_editDest.SubclassDlgItem(Control<QLineEdit>(*this, IDC_DEST));
+    m_editDest.m_bFolders = false;
+
+    OnSetCursor(this);
+    for (const auto& [nId, pControl] : m_controls)
+        OnSetCursor(pControl);
+    // Pointer moves reach the application's filters even where no control
+    // tracks the mouse.
+    qApp->installEventFilter(this);
+    return true;
+}
+
+void CCryptDlg::SetDialogTexts()
+{
+    struct Caption {
+        int nControlId;
+        int nMessageId;
+    };
+    static constexpr Caption kCaptions[] = {
+        {IDC_GROUP_SOURCE, 2001}, {IDC_GROUP_DEST, 2002}, {IDC_GROUP_KEY, 2003}, {IDC_LABEL_PASSWORD, 2004},
+        {IDC_LABEL_TYPE, 2005},   {IDC_BROWSE_SOURCE, 2006}, {IDC_BROWSE_DEST, 2007}, {IDC_RUN_AFTER, 2008},
+        {IDC_METHOD0, 2009},      {IDC_METHOD1, 2010},    {IDC_METHOD2, 2011},     {IDC_ENCRYPT, 2016},
+        {IDC_DECRYPT, 2017},      {IDCANCEL, 2013},       {IDC_LINK, 2014},
+    };
+    setWindowTitle(Message(IDS_TITLE));
+    for (const Caption& caption : kCaptions)
+        SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
+}
+
+void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
+{
+    QWidget* pControl = GetDlgItem(nId);
+    if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
+        pButton->setText(strText);
+    else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
+        pGroup->setTitle(strText);
+    else if (auto* pLabel = qobject_cast<QLabel*>(pControl))
+        pLabel->setText(strText);
+}
+
+std::vector<QRadioButton*> CCryptDlg::MethodGroup() const
+{
+    return {&Control<QRadioButton>(*this, IDC_METHOD0), &Control<QRadioButton>(*this, IDC_METHOD1),
+            &Control<QRadioButton>(*this, IDC_METHOD2)};
+}
+
+void CCryptDlg::DoDataExchange(CDataExchange& dx)
+{
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_strSource);
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_DEST), m_strDest);
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_PASSWORD), m_strPassword);
+    DDX_CBIndex(dx, Control<QComboBox>(*this, IDC_TYPE), m_nType);
+    DDX_Check(dx, Control<QCheckBox>(*this, IDC_RUN_AFTER), m_bRunAfter);
+    DDX_Radio(dx, MethodGroup(), m_nMethod);
+}
+
+bool CCryptDlg::UpdateData(bool bSaveAndValidate)
+{
+    CDataExchange dx(bSaveAndValidate);
+    DoDataExchange(dx);
+    return true;
+}
+
+void CCryptDlg::PostCommand(int nId)
+{
+    QMetaObject::invokeMethod(this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
+}
+
+void CCryptDlg::OnCommand(int nId)
+{
+    switch (nId) {
+    case ID_START_JOB:
+        OnStartJob();
+        break;
+    case ID_REFRESH_CONTROLS:
+        OnRefreshControls();
+        break;
+    default:
+        break;
+    }
+}
+
+void CCryptDlg::OnBrowseSource()
+{
+    UpdateData(true);
+    const QString strPath = QFileDialog::getOpenFileName(this, Message(IDS_OPEN_SOURCE), QString(),
+                                                         FileDialogFilter(LoadMessage(IDS_FILE_FILTER)));
+    if (strPath.isEmpty())
+        return;
+    m_strSource = strPath.toStdString();
+    UpdateData(false);
+}
+
+void CCryptDlg::OnBrowseDest()
+{
+    UpdateData(true);
+    const QString strPath = QFileDialog::getSaveFileName(this, Message(IDS_SAVE_DEST), QString(),
+                                                         FileDialogFilter(LoadMessage(IDS_FILE_FILTER)));
+    if (strPath.isEmpty())
+        return;
+    m_strDest = strPath.toStdString();
+    UpdateData(false);
+}
+
+void CCryptDlg::OnRefreshControls()
+{
+    UpdateData(false);
+}
+
+void CCryptDlg::reject()
+{
+    OnCancel();
+}
+
+void CCryptDlg::OnCancel()
+{
+    // Taking the busy flag in the same step as testing it refuses the close
+    // while a job runs, and keeps a worker that has not yet begun its job from
+    // beginning it once the window has decided to go.
+    if (m_bBusy.exchange(true))
+        return;
+    QDialog::reject();
+}
+
+bool CCryptDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    if (PreTranslateMessage(pWatched, pEvent))
+        return true;
+    return QDialog::eventFilter(pWatched, pEvent);
+}
+
+void CCryptDlg::SetUrlOpener(UrlOpener openUrl)
+{
+    m_openUrl = std::move(openUrl);
+}
+
+void CCryptDlg::OpenUrl(const QUrl& url)
+{
+    m_openUrl(url);
+}

@@ -1,0 +1,125 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+#include <QSemaphore>
+
+#include "jobs/job_settings.h"
+#include "ui/data_exchange.h"
+#include "ui/drop_edit.h"
+
+class QPainter;
+class QRadioButton;
+class QThread;
+class QUrl;
+
+// The program's main window: the settings of a job, the two start buttons,
+// the file pickers, the progress display and the web link. Built from dialog
+// template 102; every text on it comes from the message table.
+class CCryptDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    // Opens an address or a file with the user's own programs.
+    using UrlOpener = std::function<void(const QUrl& url)>;
+
+    explicit CCryptDlg(QWidget* pParent = nullptr);
+    ~CCryptDlg() override;
+
+    // Runs the dialog until it is closed.
+    int DoModal();
+
+    // The control with id nId (as in template 102), or null.
+    QWidget* GetDlgItem(int nId) const;
+
+    // Stores the percentage that the progress bar shows and repaints it now.
+    void SetProgress(int32_t nPercent);
+
+    // Saving (true) reads the controls into the settings; loading (false)
+    // sets the controls from them.
+    bool UpdateData(bool bSaveAndValidate = true);
+
+    // What opens the web link and, with "open when done", the output;
+    // tests put their own in place of the user's programs.
+    void SetUrlOpener(UrlOpener openUrl);
+
+    bool IsBusy() const { return m_bBusy.load(); }
+
+    // Requests strUrl once as strAgent, past every cache, without waiting for
+    // it; onDone gets 1 when the server answered, 0 when it could not be had.
+    void ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone);
+
+protected:
+    void DoDataExchange(CDataExchange& dx);
+    // Sees every event before it is handled: here, the pointer's moves.
+    bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
+    bool OnInitDialog();
+    void OnCancel();
+
+    // Qt's ways out: the Escape key, the window manager's close
+    // and the cancel button all end in reject().
+    void reject() override;
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    friend class CWindowJobHost;
+
+    void CreateControls();
+    void ConnectHandlers();
+    void SetDialogTexts();
+    void SetDlgItemText(int nId, const QString& strText);
+
+    // Commands the dialog posts to itself, handled once the current event is done.
+    void PostCommand(int nId);
+    void OnCommand(int nId);
+
+    void OnEncrypt();
+    void OnDecrypt();
+    void OnStartJob();
+    void WorkerThreadProc(JobSettings settings);
+    JobSettings CopyJobSettings() const;
+    void WaitForWorkers();
+
+    void OnBrowseSource();
+    void OnBrowseDest();
+    void OnRefreshControls();
+
+    void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
+    void TrackHover();
+    void TrackHoverOf(int nButtonId, bool& bHover, const QPoint& ptScreen);
+    void OnSetCursor(QWidget* pWnd);
+
+    void OnLinkClicked();
+    void OpenUrl(const QUrl& url);
+
+    std::vector<QRadioButton*> MethodGroup() const;
+
+    // The settings of a job, as the controls last gave them.
+    std::string m_strSource;
+    std::string m_strDest;
+    std::string m_strPassword;      // UTF-8, at most 255 bytes
+    int32_t m_nType = 0;            // 0..14: "Type 1".."Type 15"
+    bool m_bRunAfter = false;
+    int32_t m_nMethod = 0;          // checked method button, 0..2
+    bool m_bHoverSource = false;    // the pointer is over the source browse button
+    bool m_bHoverDest = false;      // the pointer is over the destination browse button
+    int32_t m_nDirection = 0;       // +1 encrypt, -1 decrypt; set by the start button pressed
+    int32_t m_nPercent = 0;         // what the progress bar shows
+    CDropEdit m_editSource;
+    CDropEdit m_editDest;
+    QPointer<QThread> m_hWorker;    // the worker of the last start, null once it has ended
+    QSemaphore m_endPauses;         // released when the window goes: workers stop pausing
+    QIcon m_hIcon;
+    // Set while a job runs: jobs test and set it in one step, and so does a close.
+    std::atomic<bool> m_bBusy = false;
+
+    std::map<int, QWidget*> m_controls;
+    UrlOpener m_openUrl;
+};

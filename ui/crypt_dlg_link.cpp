@@ -1,0 +1,33 @@
+// The web link: one probe of the address, then the address in the browser.
+#include <chrono>
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include "res/messages.h"
+#include "ui/crypt_dlg.h"
+#include "ui/url_probe.h"
+
+namespace {
+
+constexpr int IDS_HOME_PAGE = 3000;
+constexpr const char* kAgentName = "ZeltaWisp";
+// The window stays responsive during the probe; the browser waits for it at
+// most this long.
+constexpr std::chrono::seconds kProbeTimeout(10);
+
+}  // namespace
+
+void CCryptDlg::OnLinkClicked()
+{
+    ProbeUrl(LoadMessage(IDS_HOME_PAGE), kAgentName, [this](int) {
+        OpenUrl(QUrl(QString::fromStdString(LoadMessage(IDS_HOME_PAGE))));
+    });
+}
+
+void CCryptDlg::ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone)
+{
+    CUrlProbe::Start(QString::fromStdString(strUrl), QByteArray::fromStdString(strAgent), kProbeTimeout, this,
+                     std::move(onDone));
+}

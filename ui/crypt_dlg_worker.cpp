@@ -1,0 +1,82 @@
+// The dialog's side of a job: the start buttons, the worker thread and the
+// progress display that the job drives.
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
+#include "jobs/jobs.h"
+#include "res/dialog_102.h"
+#include "ui/crypt_dlg.h"
+#include "ui/window_job_host.h"
+
+using namespace dialog102;
+
+void CCryptDlg::OnEncrypt()
+{
+    UpdateData(true);
+    m_nDirection = +1;
+    PostCommand(ID_START_JOB);
+}
+
+void CCryptDlg::OnDecrypt()
+{
+    UpdateData(true);
+    m_nDirection = -1;
+    PostCommand(ID_START_JOB);
+}
+
+JobSettings CCryptDlg::CopyJobSettings() const
+{
+    JobSettings settings;
+    settings.strSource = m_strSource;
+    settings.strDest = m_strDest;
+    settings.strPassword = m_strPassword;
+    settings.nType = m_nType;
+    settings.nMethod = m_nMethod;
+    settings.nDirection = m_nDirection;
+    settings.bRunAfter = m_bRunAfter;
+    return settings;
+}
+
+void CCryptDlg::OnStartJob()
+{
+    // The worker works from a copy: editing the window during a job, or
+    // starting another, leaves the running job as it began.
+    QThread* pWorker = QThread::create(&CCryptDlg::WorkerThreadProc, this, CopyJobSettings());
+    pWorker->setParent(this);
+    connect(pWorker, &QThread::finished, pWorker, &QObject::deleteLater);
+    m_hWorker = pWorker;
+    pWorker->start();
+}
+
+void CCryptDlg::WorkerThreadProc(JobSettings settings)
+{
+    CWindowJobHost host(*this);
+    // A start while another job runs finds the busy flag set and ends here
+    // without a word.
+    RunJob(settings, host, m_bBusy);
+    // The pause after a job; cut short when the window goes.
+    m_endPauses.tryAcquire(1, 500);
+}
+
+void CCryptDlg::WaitForWorkers()
+{
+    // No job begins once the window is going (the flag is taken, as a close
+    // takes it), so a worker is at most in its pause. Should a job still be
+    // running, its calls into the window are served meanwhile so that it can
+    // finish instead of waiting for a window that waits for it.
+    m_bBusy.exchange(true);
+    const QList<QThread*> workers = findChildren<QThread*>(Qt::FindDirectChildrenOnly);
+    m_endPauses.release(static_cast<int>(workers.size()));
+    for (QThread* pWorker : workers) {
+        while (!pWorker->wait(QDeadlineTimer(20)))
+            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+void CCryptDlg::SetProgress(int32_t nPercent)
+{
+    m_nPercent = nPercent;
+    if (QWidget* pBar = GetDlgItem(IDC_PROGRESS))
+        pBar->repaint();
+}

@@ -1,0 +1,152 @@
+#include "ui/dialog_builder.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "res/dialog_102.h"
+#include "ui/dialog_units.h"
+#include "ui/resources.h"
+
+using dialog102::ControlKind;
+using dialog102::ControlTemplate;
+
+static QLineEdit* CreateEdit(QWidget& parent, bool bPassword)
+{
+    auto* pEdit = new QLineEdit(&parent);
+    if (bPassword)
+        pEdit->setEchoMode(QLineEdit::Password);
+    // Fields take no dropped text; the path fields take files (CDropEdit).
+    pEdit->setAcceptDrops(false);
+    return pEdit;
+}
+
+static QComboBox* CreateTypeList(QWidget& parent, int nListHeight)
+{
+    auto* pCombo = new QComboBox(&parent);
+    for (const char* pszType : dialog102::kTypeList)
+        pCombo->addItem(QString::fromLatin1(pszType));
+    // The template's height is that of the opened list.
+    const int nItemHeight = std::max(1, pCombo->fontMetrics().height() + 2);
+    pCombo->setMaxVisibleItems(std::max(1, (nListHeight - pCombo->sizeHint().height()) / nItemHeight));
+    return pCombo;
+}
+
+static QWidget* CreateIcon(QWidget& parent, const QRect& rect)
+{
+    auto* pLabel = new QLabel(&parent);
+    const int nSide = std::min(rect.width(), rect.height());
+    pLabel->setPixmap(LoadAppIcon().pixmap(nSide, nSide));
+    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return pLabel;
+}
+
+static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, const QRect& rect,
+                              const COwnerDrawButton::DrawItemHandler& onDrawItem)
+{
+    switch (control.kind) {
+    case ControlKind::Edit:
+        return CreateEdit(dialog, false);
+    case ControlKind::PasswordEdit:
+        return CreateEdit(dialog, true);
+    case ControlKind::OwnerDrawButton:
+        return new COwnerDrawButton(control.nId, onDrawItem, &dialog);
+    case ControlKind::GroupBox: {
+        auto* pGroup = new QGroupBox(&dialog);
+        // A frame drawn around its neighbours, not their container: it must
+        // neither catch their clicks nor cover them.
+        pGroup->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return pGroup;
+    }
+    case ControlKind::Label: {
+        auto* pLabel = new QLabel(&dialog);
+        pLabel->setTextFormat(Qt::PlainText);
+        pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return pLabel;
+    }
+    case ControlKind::ComboBox:
+        return CreateTypeList(dialog, rect.height());
+    case ControlKind::CheckBox:
+        return new QCheckBox(&dialog);
+    case ControlKind::RadioButton:
+        return new QRadioButton(&dialog);
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        auto* pButton = new QPushButton(&dialog);
+        pButton->setDefault(control.kind == ControlKind::DefaultPushButton);
+        return pButton;
+    }
+    case ControlKind::Icon:
+        return CreateIcon(dialog, rect);
+    }
+    return nullptr;
+}
+
+static Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control)
+{
+    switch (control.kind) {
+    case ControlKind::GroupBox:
+    case ControlKind::Label:
+    case ControlKind::Icon:
+        return Qt::NoFocus;
+    case ControlKind::RadioButton:
+        // Tab enters the group at its checked button, arrows move within it.
+        return Qt::StrongFocus;
+    default:
+        return (control.nStyle & dialog102::WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus;
+    }
+}
+
+// Where a label's mnemonic leads: the next control in tab order.
+static void SetLabelBuddies(const std::vector<std::pair<const ControlTemplate*, QWidget*>>& created)
+{
+    for (size_t i = 0; i < created.size(); ++i) {
+        auto* pLabel = qobject_cast<QLabel*>(created[i].second);
+        if (!pLabel || created[i].first->kind != ControlKind::Label)
+            continue;
+        for (size_t j = i + 1; j < created.size(); ++j) {
+            if (created[j].second->focusPolicy() != Qt::NoFocus) {
+                pLabel->setBuddy(created[j].second);
+                break;
+            }
+        }
+    }
+}
+
+std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawButton::DrawItemHandler& onDrawItem)
+{
+    const DialogBaseUnits units = BaseUnitsOf(dialog.font());
+    dialog.setFixedSize(MapDialogRect(dialog102::kDialogRect, units).size());
+
+    std::map<int, QWidget*> controls;
+    std::vector<std::pair<const ControlTemplate*, QWidget*>> created;
+    QWidget* pPreviousTabStop = nullptr;
+    for (const ControlTemplate& control : dialog102::kControls) {
+        QRect rect = MapDialogRect(control.rc, units);
+        QWidget* pControl = CreateControl(dialog, control, rect, onDrawItem);
+        pControl->setObjectName(QString::fromLatin1(control.pszObjectName));
+        pControl->setProperty("controlId", control.nId);
+        pControl->setFocusPolicy(FocusPolicyOf(control));
+        if (control.kind == ControlKind::ComboBox)
+            rect.setHeight(pControl->sizeHint().height());
+        pControl->setGeometry(rect);
+        if (control.kind == ControlKind::GroupBox)
+            pControl->lower();
+        if (pControl->focusPolicy() != Qt::NoFocus) {
+            if (pPreviousTabStop)
+                QWidget::setTabOrder(pPreviousTabStop, pControl);
+            pPreviousTabStop = pControl;
+        }
+        if (control.nId != dialog102::IDC_STATIC)
+            controls[control.nId] = pControl;
+        created.emplace_back(&control, pControl);
+    }
+    SetLabelBuddies(created);
+    return controls;
+}

@@ -1,0 +1,23 @@
+#include "ui/message_box.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include "res/messages.h"
+
+// The dialog's own title names the program in every box.
+static constexpr int kIdsTitle = 2000;
+
+std::string MessageText(int nId, const std::string& strArgument)
+{
+    return FormatMessage(nId, strArgument);
+}
+
+void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
+{
+    QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
+                    QString::fromStdString(LoadMessage(kIdsTitle)),
+                    QString::fromStdString(MessageText(nId, strArgument)), QMessageBox::Ok, pParent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}

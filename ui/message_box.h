@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+#include "jobs/job_host.h"
+
+class QWidget;
+
+// The text of message nId with strArgument in its placeholder, if it has one.
+std::string MessageText(int nId, const std::string& strArgument);
+
+// Shows message nId in a modal box over pParent: the stop icon for refusals
+// and failures, the exclamation icon for completion, and only an OK button.
+void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument);

@@ -1,0 +1,31 @@
+#pragma once
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QPainter;
+
+// How the dialog's owner-drawn controls look. Each call paints one control
+// completely into its rectangle and keeps nothing between paints.
+
+// The colour that the folder pictures use for "no picture here".
+inline constexpr QRgb kPictureKeyColour = qRgb(192, 192, 192);
+
+// Every pixel of exactly the key colour becomes clrFace; all others stay.
+QImage ReplaceKeyColour(const QImage& picture, QColor clrFace);
+
+// Browse button: face-coloured background, picture centred at its own size.
+void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture, QColor clrFace);
+
+// Web link: the caption underlined in clrLink, centred across, at the top.
+void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrFace,
+              QColor clrLink);
+
+// Pixels of the progress fill for a bar nWidth wide at nPercent.
+int ProgressFillWidth(int nWidth, int nPercent);
+
+// Progress bar: at a fill of 0 nothing at all; otherwise a frame in clrFrame
+// around a white interior, filled from the left with the columns of picture.
+void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame);

@@ -1,0 +1,23 @@
+#pragma once
+#include "jobs/job_host.h"
+
+class CCryptDlg;
+
+// How a job on the worker thread reaches the window. Everything that touches
+// the window runs on the window's thread: title and progress are posted and
+// the job goes on at once; a message box, or reading the title, makes the job
+// wait until the window's thread has done it.
+class CWindowJobHost final : public IJobHost {
+public:
+    explicit CWindowJobHost(CCryptDlg& dlg) : m_dlg(dlg) {}
+
+    void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    std::string GetTitle() override;
+    void SetTitle(const std::string& strTitle) override;
+    void SetProgress(int nPercent) override;
+    void PumpOneMessage() override;
+    void OpenWithDefaultProgram(const std::string& strPath) override;
+
+private:
+    CCryptDlg& m_dlg;
+};
