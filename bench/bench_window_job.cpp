@@ -54,6 +54,10 @@ int main(int argc, char* argv[])
     FindControl<QRadioButton>(dlg, method.constData())->setChecked(true);
     const bool bEncrypt = std::strcmp(argv[1], "encrypt") == 0;
     QWidget* pStart = FindControl<QWidget>(dlg, bEncrypt ? "encryptButton" : "decryptButton");
+    // The window's first paint (fonts, pictures) belongs to its start, not to the job.
+    if (!QTest::qWaitForWindowExposed(&dlg))
+        return 1;
+    QTest::qWait(100);
 
     QElapsedTimer timer;
     qint64 nElapsedNs = 0;
@@ -66,7 +70,8 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "the job did not end well: %s\n", qPrintable(answerer.Boxes().front().strText));
         return 1;
     }
-    QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 5000);
+    if (!QTest::qWaitFor([&] { return !dlg.IsBusy(); }, 5000))
+        return 1;
     std::printf("%.3f\n", static_cast<double>(nElapsedNs) / 1e9);
     return 0;
 }
