@@ -143,13 +143,16 @@ window_row() {
   : >"$strLog"; : >"$strCliLog"
   for ((k = 0; k < nRuns; k++)); do
     rm -f "$work/window.enc"
-    "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >>"$strLog"
+    # Qt's start-up notes on stderr are kept aside; they are shown when the timer fails.
+    "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >>"$strLog" 2>"$work/window.err" ||
+      { cat "$work/window.err" >&2; exit 1; }
     rm -f "$work/window.enc"
     timed "$strCliLog" "$strCli" encrypt -q -m "$nMethod" -t "$nType" "$work/src" "$work/window.enc"
   done
   # The window's output must be the command line's, byte for byte.
   cp "$work/window.enc" "$work/window.cli.enc"
-  "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >/dev/null
+  "$strWindow" encrypt "$nMethod" "$nType" "$work/src" "$work/window.enc" >/dev/null 2>"$work/window.err" ||
+    { cat "$work/window.err" >&2; exit 1; }
   if ! cmp -s "$work/window.enc" "$work/window.cli.enc"; then
     echo "  window output differs from the command line's" >&2
     nFailures=$((nFailures + 1))
