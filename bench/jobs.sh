@@ -119,9 +119,9 @@ check_round_trip() {
   fi
 }
 
-for spec in "0 1 $kTargetMethod0" "1 1 $kTargetMethod1" "2 1 $kTargetMethod2" "2 2 $kTargetMethod2" \
+for row in "0 1 $kTargetMethod0" "1 1 $kTargetMethod1" "2 1 $kTargetMethod2" "2 2 $kTargetMethod2" \
             "2 3 $kTargetMethod2"; do
-  read -r nMethod nType strTarget <<<"$spec"
+  read -r nMethod nType strTarget <<<"$row"
   strAnchor=$kAnchorCopy
   if ((nMethod == 2)); then strAnchor=$kAnchorOpenSsl; fi
   strTag="m$nMethod-t$nType"
@@ -170,8 +170,8 @@ window_row() {
 }
 
 if ((bWindow)); then
-  for spec in "0 1" "2 2"; do
-    read -r nMethod nType <<<"$spec"
+  for row in "0 1" "2 2"; do
+    read -r nMethod nType <<<"$row"
     echo "timing the window, method $nMethod, type $nType"
     window_row "$nMethod" "$nType"
   done

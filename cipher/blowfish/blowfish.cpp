@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cipher/blowfish/blowfish_tables.h"
+#include "cipher/blowfish/block_bytes.h"
 #include "cipher/rotate.h"
 #include "cipher/secure_wipe.h"
 
@@ -14,20 +15,6 @@ namespace {
 
 constexpr uint32_t kMaxKeyLength = 56;
 constexpr uint32_t kBlockSize = 8;
-
-// Blocks are big-endian halves, the byte order of the published test vectors.
-inline uint32_t LoadBigEndian(const unsigned char* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-inline void StoreBigEndian(uint32_t n, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(n >> 24);
-    p[1] = static_cast<unsigned char>(n >> 16);
-    p[2] = static_cast<unsigned char>(n >> 8);
-    p[3] = static_cast<unsigned char>(n);
-}
 
 struct Block {
     uint32_t nLeft;

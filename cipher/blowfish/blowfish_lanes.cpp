@@ -1,4 +1,5 @@
 #include "cipher/blowfish/blowfish_lanes.h"
+#include "cipher/blowfish/block_bytes.h"
 
 #include <stdexcept>
 
@@ -7,19 +8,6 @@ namespace {
 constexpr uint32_t kBlockSize = 8;
 // Four lanes keep enough look-ups in flight; more only add register pressure.
 constexpr int kMaxLanes = 4;
-
-inline uint32_t LoadBigEndian(const unsigned char* p)
-{
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
-}
-
-inline void StoreBigEndian(uint32_t n, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(n >> 24);
-    p[1] = static_cast<unsigned char>(n >> 16);
-    p[2] = static_cast<unsigned char>(n >> 8);
-    p[3] = static_cast<unsigned char>(n);
-}
 
 inline uint32_t F(const uint32_t (&S)[4][256], uint32_t x)
 {
