@@ -1,5 +1,6 @@
-#define OPENSSL_SUPPRESS_DEPRECATED  // MD5_CTX's state words let the oracle start from zero
+#define OPENSSL_SUPPRESS_DEPRECATED  // the one-shot MD5() is the plainest oracle
 #include <openssl/md5.h>
+
 #include <zlib.h>
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/rotate.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
@@ -16,17 +18,6 @@ namespace {
 Bytes BlockOf(const CBlockKeystreamCipher& cipher)
 {
     return Bytes(cipher.m_abBlock, cipher.m_abBlock + cipher.m_nBlockSize);
-}
-
-Bytes Md5FromZeroState(const Bytes& in)
-{
-    MD5_CTX ctx;
-    MD5_Init(&ctx);
-    ctx.A = ctx.B = ctx.C = ctx.D = 0;
-    MD5_Update(&ctx, in.data(), in.size());
-    Bytes digest(16);
-    MD5_Final(digest.data(), &ctx);
-    return digest;
 }
 
 // The keystream block built with OpenSSL's MD5 and zlib's CRC-32 from a key that

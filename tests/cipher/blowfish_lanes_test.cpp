@@ -8,17 +8,10 @@
 
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
-
-Bytes RandomBytes(size_t nCount, std::mt19937& rng)
-{
-    Bytes bytes(nCount);
-    for (auto& b : bytes)
-        b = static_cast<unsigned char>(rng());
-    return bytes;
-}
 
 struct LaneCase {
     int nLanes;

@@ -5,21 +5,13 @@
 
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/rotate.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
 
 const Bytes kKey = HexToBytes("0123456789ABCDEFF0E1D2C3B4A59687");
 const uint32_t kIV[2] = {0xFEDCBA98, 0x76543210};
-
-Bytes RandomBytes(size_t nCount, unsigned nSeed)
-{
-    std::mt19937 rng(nSeed);
-    Bytes bytes(nCount);
-    for (auto& b : bytes)
-        b = static_cast<unsigned char>(rng());
-    return bytes;
-}
 
 Bytes EncryptWith(const CBlowfish& bf, const Bytes& in, int32_t nMode)
 {

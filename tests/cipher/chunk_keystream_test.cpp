@@ -11,17 +11,10 @@
 #include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
-
-Bytes RandomBytes(size_t nCount, std::mt19937& rng)
-{
-    Bytes bytes(nCount);
-    for (auto& b : bytes)
-        b = static_cast<unsigned char>(rng());
-    return bytes;
-}
 
 // Passwords as the jobs pass them: any bytes but zero (method 1 would stop there).
 std::string RandomPassword(size_t nLength, std::mt19937& rng)

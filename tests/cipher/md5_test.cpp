@@ -1,23 +1,13 @@
-#define OPENSSL_SUPPRESS_DEPRECATED  // MD5_CTX's state words let the oracle start from zero
+#define OPENSSL_SUPPRESS_DEPRECATED  // the one-shot MD5() is the plainest oracle
 #include <openssl/md5.h>
 
 #include <gtest/gtest.h>
 
 #include "cipher/md5.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
-
-Bytes Md5FromZeroState(const Bytes& in)
-{
-    MD5_CTX ctx;
-    MD5_Init(&ctx);
-    ctx.A = ctx.B = ctx.C = ctx.D = 0;
-    MD5_Update(&ctx, in.data(), in.size());
-    Bytes digest(16);
-    MD5_Final(digest.data(), &ctx);
-    return digest;
-}
 
 Bytes Digest(CMd5& md5, const Bytes& in)
 {

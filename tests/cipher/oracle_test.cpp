@@ -11,17 +11,10 @@
 
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/md5.h"
+#include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
-
-Bytes RandomBytes(std::mt19937& rng, size_t nCount)
-{
-    Bytes bytes(nCount);
-    for (auto& b : bytes)
-        b = static_cast<unsigned char>(rng());
-    return bytes;
-}
 
 uint32_t BigEndianWord(const unsigned char* p)
 {
@@ -57,9 +50,9 @@ TEST_P(BlowfishOracle, Type0MatchesOpenSslOnRandomKeysAndData)
     std::mt19937 rng(1234 + static_cast<unsigned>(nMode));
     for (int nTrial = 0; nTrial < 200; ++nTrial) {
         // Key lengths 1 to 56: longer keys are cut to 56 here but not by OpenSSL.
-        const Bytes key = RandomBytes(rng, 1 + rng() % 56);
-        const Bytes iv = RandomBytes(rng, 8);
-        const Bytes in = RandomBytes(rng, 8 * (1 + rng() % 64));
+        const Bytes key = RandomBytes(1 + rng() % 56, rng);
+        const Bytes iv = RandomBytes(8, rng);
+        const Bytes in = RandomBytes(8 * (1 + rng() % 64), rng);
         SCOPED_TRACE("key " + BytesToHex(key) + " iv " + BytesToHex(iv) + " length " + std::to_string(in.size()));
 
         BF_KEY bfKey;
@@ -101,7 +94,7 @@ TEST(Md5Oracle, FirstDigestMatchesOpenSslForEveryLengthUpTo200)
 {
     // Covers the padding boundaries at 55, 56 and 64 bytes and the multi-block inputs.
     std::mt19937 rng(99);
-    const Bytes data = RandomBytes(rng, 200);
+    const Bytes data = RandomBytes(200, rng);
     for (size_t nLength = 0; nLength <= data.size(); ++nLength) {
         SCOPED_TRACE("length " + std::to_string(nLength));
         ASSERT_EQ(BytesToHex(CMd5FirstDigest(data.data(), nLength)), BytesToHex(OpenSslMd5(data.data(), nLength)));
@@ -111,7 +104,7 @@ TEST(Md5Oracle, FirstDigestMatchesOpenSslForEveryLengthUpTo200)
 TEST(Md5Oracle, FirstDigestMatchesOpenSslForLargeUnalignedInputs)
 {
     std::mt19937 rng(7);
-    const Bytes data = RandomBytes(rng, (1 << 20) + 100);
+    const Bytes data = RandomBytes((1 << 20) + 100, rng);
     for (size_t nLength : {size_t{4096}, size_t{65537}, size_t{1} << 20}) {
         for (size_t nOffset : {size_t{0}, size_t{3}}) {
             SCOPED_TRACE("length " + std::to_string(nLength) + " offset " + std::to_string(nOffset));
@@ -124,7 +117,7 @@ TEST(Md5Oracle, FirstDigestMatchesOpenSslForLargeUnalignedInputs)
 TEST(Crc32Oracle, MatchesZlib)
 {
     std::mt19937 rng(5);
-    const Bytes data = RandomBytes(rng, 70000);
+    const Bytes data = RandomBytes(70000, rng);
     for (size_t nLength : {size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{255}, size_t{4096},
                            size_t{70000}}) {
         SCOPED_TRACE("length " + std::to_string(nLength));
