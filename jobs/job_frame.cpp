@@ -60,6 +60,11 @@ void FailJobWithError(int32_t nMessageId, int nError)
     FailJob(nMessageId, SystemReason(nError));
 }
 
+void StopJob()
+{
+    throw JobStop{JobOutcome::Stopped, 0, {}};
+}
+
 CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
     : m_settings(settings), m_host(host), m_layer(ActiveFileLayer())
 {
@@ -80,6 +85,12 @@ void CJobContext::SaveTitle()
     m_bTitleSaved = true;
 }
 
+void CJobContext::StopIfRequested() const
+{
+    if (const CStopRequest* pStop = m_host.StopRequest(); pStop != nullptr && pStop->Requested())
+        StopJob();
+}
+
 JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body)
 {
     CBusyClaim claim(bBusy);
@@ -94,7 +105,8 @@ JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomi
     try {
         return body(context);
     } catch (const JobStop& stop) {
-        host.ShowMessage(stop.nMessageId, MessageIcon::Stop, stop.strArgument);
+        if (stop.outcome != JobOutcome::Stopped)
+            host.ShowMessage(stop.nMessageId, MessageIcon::Stop, stop.strArgument);
         return stop.outcome;
     } catch (const std::exception&) {
         // Whatever broke off the job (memory exhausted, say): the output is gone by now.
@@ -146,6 +158,9 @@ void CJobOutput::Open()
 
 void CJobOutput::Write(const unsigned char* pData, size_t nLength)
 {
+    // Every byte of the output passes here, the trailer's too: the one place where a
+    // stop request keeps anything more from being written.
+    m_context.StopIfRequested();
     if (nLength == 0)
         return;
     if (m_nWritten < static_cast<int64_t>(sizeof m_abHead)) {
@@ -166,6 +181,7 @@ void CJobOutput::Finish()
             BuildTrailer(m_abHead, m_nWritten, m_context.Settings(), m_context.Random());
         Write(trailer.data(), trailer.size());
     }
+    m_context.StopIfRequested();
     if (const int nError = m_file.Commit(); nError != 0)
         FailJobWithError(MSG_WRITE_FAILED, nError);
 }

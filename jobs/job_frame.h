@@ -23,6 +23,7 @@ struct JobStop {
 [[noreturn]] void RefuseJob(int32_t nMessageId);
 [[noreturn]] void FailJob(int32_t nMessageId, const std::string& strArgument = {});
 [[noreturn]] void FailJobWithError(int32_t nMessageId, int nError);
+[[noreturn]] void StopJob();
 
 // One running job: its own copy of the settings, its host, the file layer and the
 // random generator (fresh for every job).
@@ -43,6 +44,8 @@ public:
 
     // The job has started: from here on its ending puts the title back and the bar to 0.
     void SaveTitle();
+    // Ends the job (StopJob) when its host has asked it to stop.
+    void StopIfRequested() const;
 
 private:
     JobSettings m_settings;
@@ -76,7 +79,8 @@ class CJobOutput {
 public:
     explicit CJobOutput(CJobContext& context);
     void Open();                                       // 3008
-    void Write(const unsigned char* pData, size_t nLength);  // 3016
+    // 3016; nothing once a stop was requested (the job ends instead).
+    void Write(const unsigned char* pData, size_t nLength);
     // The trailer when encrypting, then the output is flushed and put in place (3016).
     void Finish();
 

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+#include "jobs/stop_request.h"
+
 enum class MessageIcon { Stop, Exclamation };
 
 // Whoever started a job: the window, the command line, or a test that records
@@ -19,6 +21,8 @@ public:
     virtual void PumpOneMessage() = 0;
     // Opens strPath with its default program (the run-after option).
     virtual void OpenWithDefaultProgram(const std::string& strPath) = 0;
+    // The request that ends this host's job early, or null when it cannot be stopped.
+    virtual const CStopRequest* StopRequest() const { return nullptr; }
 
 protected:
     ~IJobHost() = default;

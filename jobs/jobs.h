@@ -8,6 +8,7 @@ enum class JobOutcome {
     Busy,     // another job was running: nothing shown, nothing changed
     Refused,  // a check failed before anything was opened; its message was shown
     Failed,   // the job broke off; its message was shown and no destination was left
+    Stopped,  // the host's stop request ended it: nothing shown, no destination left
     Done,     // destination complete (trailer included when encrypting)
 };
 
