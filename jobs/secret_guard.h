@@ -8,7 +8,7 @@
 
 // Makes the process non-dumpable (no core file; other processes of the same
 // user cannot attach to it or read its memory) and sets its core size limit
-// to zero.
+// (the soft one) to zero.
 void GuardProcessSecrets();
 
 // Locks the pages under [pData, pData + nLength) in memory, so that they are

@@ -90,6 +90,9 @@ TEST_P(SecretGuard, NotDumpableNoCoreAndPasswordPagesLocked)
     EXPECT_TRUE(Eventually([&] { return OwnedByRoot(nPid); })) << "still dumpable";
     EXPECT_EQ(ProcValue(nPid, "limits", "Max core file size"), "0");
 
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer turns mlock into nothing: the locked pages are looked at in the plain build";
+#endif
     rlimit lockable{};
     getrlimit(RLIMIT_MEMLOCK, &lockable);
     if (lockable.rlim_cur != RLIM_INFINITY && lockable.rlim_cur < 64 * 1024)
