@@ -71,7 +71,7 @@ bool PromptPassword(bool bEncrypting, std::string& strPassword, std::string& str
 {
     CQuietTerminal terminal;
     if (!terminal.IsQuiet()) {
-        strProblem = "no password: use --password-file or ZELTACRYPT_PASSWORD, or run on a terminal";
+        strProblem = "no password: use --password-file or ZELTACRYPT_PASSWORD, or run in the foreground of a terminal";
         return false;
     }
     std::string strRepeat;

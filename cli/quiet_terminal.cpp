@@ -128,6 +128,21 @@ bool MayChangeModes(int nTerminal)
     return action.sa_handler != SIG_IGN && sigismember(&blocked, SIGTTOU) == 0;
 }
 
+// Started in the background (&), the program waits to be brought to the
+// foreground before it takes the terminal's modes: until then they are those
+// of the shell's line editor, not the ones to give back. Waiting for the
+// output to drain is the one request that the kernel stops a background
+// program for (SIGTTOU) without changing anything once it is let through.
+// Where SIGTTOU is ignored, nothing stops it, and the terminal is not ours.
+bool WaitForForeground(int nTerminal)
+{
+    while (tcdrain(nTerminal) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return IsForeground(nTerminal);
+}
+
 // A stop from the background interrupts the call; once continued it is made again.
 bool SetModes(int nTerminal, const termios& modes)
 {
@@ -157,11 +172,12 @@ public:
     CHeldSignals& operator=(const CHeldSignals&) = delete;
 
     // Waits until the terminal has a whole line or the end of input, then reads
-    // one byte of it. From the background the read stops the program (SIGTTIN).
+    // one byte of it. From the background the read comes at once, and stops the
+    // program (SIGTTIN) until it is brought back, as any read there does.
     ssize_t WaitAndRead(int nTerminal, char& c)
     {
         pollfd readable{nTerminal, POLLIN, 0};
-        if (ppoll(&readable, 1, nullptr, &m_letIn) < 0)
+        if (IsForeground(nTerminal) && ppoll(&readable, 1, nullptr, &m_letIn) < 0)
             return -1;
         pthread_sigmask(SIG_SETMASK, &m_letIn, nullptr);
         const ssize_t nRead = read(nTerminal, &c, 1);
@@ -183,7 +199,7 @@ CQuietTerminal::CQuietTerminal()
     // Non-blocking: the wait for a key is a ppoll, which lets the signals in
     // only while it waits.
     m_nTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (m_nTerminal < 0 || tcgetattr(m_nTerminal, &g_foundModes) != 0)
+    if (m_nTerminal < 0 || !WaitForForeground(m_nTerminal) || tcgetattr(m_nTerminal, &g_foundModes) != 0)
         return;
     g_quietModes = g_foundModes;
     g_quietModes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
@@ -232,8 +248,9 @@ CQuietTerminal::Read CQuietTerminal::ReadLine(const char* pszPrompt, std::string
     CHeldSignals held;
     g_bAskAgain = 1;  // the first time
     for (;;) {
-        // After a stop what was typed before it is gone: ask again.
-        if (g_bAskAgain != 0) {
+        // After a stop what was typed before it is gone: ask again, once the
+        // program has the terminal (not in the middle of the shell's line).
+        if (g_bAskAgain != 0 && IsForeground(m_nTerminal)) {
             g_bAskAgain = 0;
             strLine.clear();
             if (!Show(pszPrompt))

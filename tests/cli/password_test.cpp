@@ -192,6 +192,22 @@ TEST_F(PasswordTest, TheVariableIsGoneFromTheProcessEnvironmentAtOnce)
     EXPECT_EQ(ReadFile(m_folder / "out"), EncryptedWith(kSecret));
 }
 
+// Started in the background (&), the program waits for fg before it touches
+// the terminal, and at the end gives back the modes it found then, not those
+// of the shell's line editor, which held the terminal while it waited.
+TEST_F(PasswordTest, StartedInTheBackgroundItWaitsForTheForeground)
+{
+    SessionSetup setup = Encrypt();
+    setup.bInBackground = true;
+    CTerminalSession session(setup);
+    ASSERT_TRUE(session.WaitUntilStopped());
+    EXPECT_EQ(session.TerminalText().find("Password"), std::string::npos);
+    EXPECT_EQ(session.LocalModes() & (ICANON | ECHO), 0u) << "the line editor's modes were changed";
+    session.BringToForeground();
+    AnswerBothPrompts(session, 0);
+    EXPECT_EQ(session.LocalModes() & (ICANON | ECHO), static_cast<tcflag_t>(ICANON | ECHO));
+}
+
 struct EndingCase {
     const char* pszName;
     int nSignal;

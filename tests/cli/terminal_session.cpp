@@ -84,6 +84,15 @@ struct Identity {
     dup2(nSlave, STDIN_FILENO);
     dup2(nOut, STDOUT_FILENO);
     dup2(nErr, STDERR_FILENO);
+    // As an interactive shell starts a job, whatever the test itself was
+    // started with (a script's & ignores SIGINT and SIGQUIT).
+    for (int nSignal = 1; nSignal < NSIG; ++nSignal) {
+        if (nSignal != SIGKILL && nSignal != SIGSTOP)
+            signal(nSignal, SIG_DFL);
+    }
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     for (const int nSignal : setup.ignoredSignals)
         signal(nSignal, SIG_IGN);
     if (pIdentity != nullptr &&
@@ -94,11 +103,13 @@ struct Identity {
 }
 
 // The stand-in for the shell: leads the session, gives the program's group the
-// terminal, and reports how the program ended. It stays until the test lets it
-// go (end of input on nHold): when a session leader ends, its foreground group
-// is hung up, and what the program started there (the opener) with it.
+// terminal (unless it starts in the background), and reports how the program
+// ended. The test talks to it through nControl: 'f' brings the program to the
+// foreground as fg does; end of input lets it go. It stays until then: when a
+// session leader ends, its foreground group is hung up, and what the program
+// started there (the opener) with it.
 [[noreturn]] void RunStandIn(const SessionSetup& setup, const Identity* pIdentity, int nSlave, int nOut, int nErr,
-                             int nReport, int nHold, char* const* argv, char* const* envp)
+                             int nReport, int nControl, char* const* argv, char* const* envp)
 {
     setsid();
     if (ioctl(nSlave, TIOCSCTTY, 0) != 0)
@@ -112,15 +123,29 @@ struct Identity {
         RunProgram(setup, pIdentity, nSlave, nOut, nErr, anGo[0], argv, envp);
     }
     setpgid(nProgram, nProgram);
-    tcsetpgrp(nSlave, nProgram);
+    if (!setup.bInBackground)
+        tcsetpgrp(nSlave, nProgram);
     WriteAll(anGo[1], "g", 1);
     WriteAll(nReport, &nProgram, sizeof nProgram);
-    int nStatus = -1;
-    while (waitpid(nProgram, &nStatus, 0) < 0 && errno == EINTR) {
-    }
-    WriteAll(nReport, &nStatus, sizeof nStatus);
-    char c = 0;
-    while (read(nHold, &c, 1) < 0 && errno == EINTR) {
+    bool bEnded = false;
+    for (bool bReleased = false; !bEnded || !bReleased;) {
+        pollfd control{nControl, POLLIN, 0};
+        if (!bReleased && poll(&control, 1, 10) == 1) {
+            char c = 0;
+            if (read(nControl, &c, 1) != 1) {
+                bReleased = true;
+            } else if (c == 'f') {
+                tcsetpgrp(nSlave, nProgram);
+                kill(-nProgram, SIGCONT);
+            }
+        }
+        int nStatus = -1;
+        if (!bEnded && waitpid(nProgram, &nStatus, WNOHANG) == nProgram) {
+            bEnded = true;
+            WriteAll(nReport, &nStatus, sizeof nStatus);
+        }
+        if (bReleased && !bEnded)
+            usleep(10000);
     }
     _exit(0);
 }
@@ -134,6 +159,10 @@ CTerminalSession::CTerminalSession(const SessionSetup& setup)
     fcntl(m_nMaster, F_SETFD, FD_CLOEXEC);
     fcntl(m_nSlave, F_SETFD, FD_CLOEXEC);
     fcntl(m_nMaster, F_SETFL, O_NONBLOCK);
+    // A shell's line editor keeps the terminal raw and without echo while a
+    // job starts in the background.
+    if (setup.bInBackground)
+        SetLocalModes(0, ICANON | ECHO);
 
     std::optional<Identity> identity;
     if (setup.bAsNobody) {
@@ -148,8 +177,8 @@ CTerminalSession::CTerminalSession(const SessionSetup& setup)
     const int nOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const int nErr = open((m_folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int anReport[2];
-    int anHold[2];
-    if (nOut < 0 || nErr < 0 || pipe2(anReport, O_CLOEXEC) != 0 || pipe2(anHold, O_CLOEXEC) != 0)
+    int anControl[2];
+    if (nOut < 0 || nErr < 0 || pipe2(anReport, O_CLOEXEC) != 0 || pipe2(anControl, O_CLOEXEC) != 0)
         return;
 
     std::vector<std::string> arguments{setup.strProgram};
@@ -161,13 +190,13 @@ CTerminalSession::CTerminalSession(const SessionSetup& setup)
     m_nStandIn = fork();
     if (m_nStandIn == 0) {
         close(anReport[0]);
-        close(anHold[1]);
-        RunStandIn(setup, identity ? &*identity : nullptr, m_nSlave, nOut, nErr, anReport[1], anHold[0],
+        close(anControl[1]);
+        RunStandIn(setup, identity ? &*identity : nullptr, m_nSlave, nOut, nErr, anReport[1], anControl[0],
                    argv.data(), envp.data());
     }
     close(anReport[1]);
-    close(anHold[0]);
-    m_nHold = anHold[1];
+    close(anControl[0]);
+    m_nControl = anControl[1];
     close(nOut);
     close(nErr);
     m_nReport = anReport[0];
@@ -180,8 +209,8 @@ CTerminalSession::~CTerminalSession()
 {
     if (m_nProgram > 0 && !m_nStatus)
         kill(m_nProgram, SIGKILL);
-    if (m_nHold >= 0)
-        close(m_nHold);
+    if (m_nControl >= 0)
+        close(m_nControl);
     if (m_nStandIn > 0)
         waitpid(m_nStandIn, nullptr, 0);
     for (const int nFile : {m_nMaster, m_nSlave, m_nReport}) {
@@ -231,21 +260,26 @@ void CTerminalSession::Type(const std::string& strKeys)
     WriteAll(m_nMaster, strKeys.data(), strKeys.size());
 }
 
-bool CTerminalSession::EchoIsOn() const
+tcflag_t CTerminalSession::LocalModes() const
 {
     termios modes{};
-    return tcgetattr(m_nSlave, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
+    return tcgetattr(m_nSlave, &modes) == 0 ? modes.c_lflag : 0;
 }
 
-void CTerminalSession::SetEcho(bool bOn)
+void CTerminalSession::SetLocalModes(tcflag_t nOn, tcflag_t nOff)
 {
     termios modes{};
     tcgetattr(m_nSlave, &modes);
-    if (bOn)
-        modes.c_lflag |= ECHO;
-    else
-        modes.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    modes.c_lflag = (modes.c_lflag | nOn) & ~nOff;
     tcsetattr(m_nSlave, TCSANOW, &modes);
+}
+
+void CTerminalSession::BringToForeground()
+{
+    // What an interactive shell does on fg: its line editor's modes go, the
+    // terminal goes to the job, the job continues.
+    SetLocalModes(ICANON | ECHO, 0);
+    WriteAll(m_nControl, "f", 1);
 }
 
 // The state letter of /proc/PID/stat, after the command name in parentheses.

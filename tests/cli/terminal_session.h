@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ struct SessionSetup {
     std::string strStdout;            // where stdout goes; empty: a file of the session's own
     std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup or & leave them
     bool bAsNobody = false;           // run as the user nobody (the test must be root)
+    bool bInBackground = false;       // started with &: the terminal stays with the stand-in
 };
 
 class CTerminalSession {
@@ -50,8 +52,12 @@ public:
     // Types on the terminal's keyboard.
     void Type(const std::string& strKeys);
 
-    bool EchoIsOn() const;
-    void SetEcho(bool bOn);
+    bool EchoIsOn() const { return (LocalModes() & ECHO) != 0; }
+    void SetEcho(bool bOn) { SetLocalModes(bOn ? ECHO : 0, bOn ? 0 : ECHO); }
+    tcflag_t LocalModes() const;
+    void SetLocalModes(tcflag_t nOn, tcflag_t nOff);
+    // fg, for a program started in the background.
+    void BringToForeground();
     bool WaitUntilStopped();
 
     // Waits for the program to end; its wait status.
@@ -67,7 +73,7 @@ private:
     int m_nMaster = -1;
     int m_nSlave = -1;   // kept open, so that the terminal's modes outlive the program
     int m_nReport = -1;  // the stand-in's pipe: the program's pid, then its wait status
-    int m_nHold = -1;    // closed to let the stand-in go
+    int m_nControl = -1;    // the stand-in's orders; closed to let it go
     pid_t m_nStandIn = -1;
     pid_t m_nProgram = -1;
     std::optional<int> m_nStatus;
