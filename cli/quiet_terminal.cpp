@@ -17,6 +17,9 @@ namespace {
 int g_nTerminal = -1;
 termios g_foundModes{};
 termios g_quietModes{};
+// Cleared before the found modes go back, so that no handler puts the quiet
+// ones back after that.
+volatile sig_atomic_t g_bQuietWanted = 0;
 volatile sig_atomic_t g_bAskAgain = 0;
 
 constexpr int kEndingSignals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
@@ -35,6 +38,14 @@ void SetModesIfForeground(const termios& modes)
 {
     if (IsForeground(g_nTerminal))
         tcsetattr(g_nTerminal, TCSAFLUSH, &modes);
+}
+
+void QuietAgain()
+{
+    if (g_bQuietWanted != 0) {
+        SetModesIfForeground(g_quietModes);
+        g_bAskAgain = 1;
+    }
 }
 
 void OnEndingSignal(int nSignal)
@@ -59,8 +70,7 @@ void OnStoppingSignal(int nSignal)
     pthread_sigmask(SIG_UNBLOCK, &stopping, nullptr);  // stops here until continued
     Install(nSignal, &OnStoppingSignal);
     // Also when nothing stopped: the kernel drops a stop for an orphaned group.
-    SetModesIfForeground(g_quietModes);
-    g_bAskAgain = 1;
+    QuietAgain();
     errno = nErrno;
 }
 
@@ -69,8 +79,7 @@ void OnStoppingSignal(int nSignal)
 void OnContinue(int)
 {
     const int nErrno = errno;
-    SetModesIfForeground(g_quietModes);
-    g_bAskAgain = 1;
+    QuietAgain();
     errno = nErrno;
 }
 
@@ -131,9 +140,9 @@ bool MayChangeModes(int nTerminal)
 // Started in the background (&), the program waits to be brought to the
 // foreground before it takes the terminal's modes: until then they are those
 // of the shell's line editor, not the ones to give back. Waiting for the
-// output to drain is the one request that the kernel stops a background
-// program for (SIGTTOU) without changing anything once it is let through.
-// Where SIGTTOU is ignored, nothing stops it, and the terminal is not ours.
+// output to drain is a request the kernel stops a background program for
+// (SIGTTOU), and it changes nothing once it is let through. Where SIGTTOU is
+// ignored, nothing stops the program, and the terminal is not its own.
 bool WaitForForeground(int nTerminal)
 {
     while (tcdrain(nTerminal) != 0) {
@@ -206,6 +215,7 @@ CQuietTerminal::CQuietTerminal()
     // The line end is still shown, so that what follows starts on a line of its own.
     g_quietModes.c_lflag |= ECHONL;
     g_nTerminal = m_nTerminal;
+    g_bQuietWanted = 1;
     InstallHandlers();
     m_bQuiet = SetModes(m_nTerminal, g_quietModes);
 }
@@ -213,6 +223,7 @@ CQuietTerminal::CQuietTerminal()
 CQuietTerminal::~CQuietTerminal()
 {
     if (g_nTerminal >= 0) {
+        g_bQuietWanted = 0;
         if (m_bQuiet)
             SetModes(m_nTerminal, g_foundModes);
         RestoreHandlers();
