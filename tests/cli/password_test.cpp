@@ -61,6 +61,18 @@ protected:
         EXPECT_TRUE(session.EchoIsOn());
     }
 
+    // Waits for the prompt with echo off, then sends nSignal: typed as pszKey
+    // on the terminal's keyboard, or with kill when there is no key for it.
+    static void SignalAtThePrompt(CTerminalSession& session, int nSignal, const char* pszKey)
+    {
+        ASSERT_TRUE(session.WaitForText("Password: ")) << session.TerminalText();
+        ASSERT_FALSE(session.EchoIsOn());
+        if (pszKey != nullptr)
+            session.Type(pszKey);
+        else
+            kill(session.Pid(), nSignal);
+    }
+
     CTempFolder m_folder;
 };
 
@@ -226,12 +238,7 @@ TEST_P(PromptEnding, GivesTheTerminalBackThenEndsByTheSignal)
     if (row.bIgnoredAtStart)
         setup.ignoredSignals = {row.nSignal};
     CTerminalSession session(setup);
-    ASSERT_TRUE(session.WaitForText("Password: ")) << session.TerminalText();
-    ASSERT_FALSE(session.EchoIsOn());
-    if (row.pszKey != nullptr)
-        session.Type(row.pszKey);
-    else
-        kill(session.Pid(), row.nSignal);
+    ASSERT_NO_FATAL_FAILURE(SignalAtThePrompt(session, row.nSignal, row.pszKey));
     if (row.bIgnoredAtStart) {
         // Typed or not, the signal changed nothing: the prompt still waits.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -270,12 +277,7 @@ TEST_P(PromptStop, EchoComesBackForTheShellAndGoesAgainOnContinue)
 {
     const StopCase& row = GetParam();
     CTerminalSession session(Encrypt());
-    ASSERT_TRUE(session.WaitForText("Password: ")) << session.TerminalText();
-    ASSERT_FALSE(session.EchoIsOn());
-    if (row.pszKey != nullptr)
-        session.Type(row.pszKey);
-    else
-        kill(session.Pid(), row.nSignal);
+    ASSERT_NO_FATAL_FAILURE(SignalAtThePrompt(session, row.nSignal, row.pszKey));
     ASSERT_TRUE(session.WaitUntilStopped());
     EXPECT_EQ(session.EchoIsOn(), row.bEchoWhileStopped);
 
