@@ -204,8 +204,9 @@ const char* UsageText()
            "  -V, --version           show the version\n"
            "\n"
            "The password comes from --password-file, else from the environment variable\n"
-           "ZELTACRYPT_PASSWORD, else from a prompt on the terminal (asked twice when\n"
-           "encrypting). It is never taken from an argument.\n"
+           "ZELTACRYPT_PASSWORD when it is not empty, else from a prompt on the terminal\n"
+           "(asked twice when encrypting; Ctrl-D cancels). It is never taken from an\n"
+           "argument. An empty password is taken from a file or an empty line, with a warning.\n"
            "\n"
            "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 }

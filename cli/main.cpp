@@ -10,7 +10,9 @@
 #include "cli/cli_options.h"
 #include "cli/info_command.h"
 #include "cli/password_source.h"
+#include "cli/standard_output.h"
 #include "jobs/jobs.h"
+#include "jobs/secret_guard.h"
 #include "jobs/secure_wipe.h"
 
 namespace {
@@ -43,6 +45,7 @@ int RunFileJob(const CliOptions& options)
 
 int main(int nArgs, char** apszArgs)
 {
+    GuardProcessSecrets();
     CliOptions options;
     std::string strProblem;
     if (!ParseCommandLine(nArgs, apszArgs, options, strProblem)) {
@@ -51,13 +54,13 @@ int main(int nArgs, char** apszArgs)
     }
     if (options.bHelp) {
         std::fputs(UsageText(), stdout);
-        return kExitDone;
+        return FinishStandardOutput(kExitDone);
     }
     if (options.bVersion) {
         std::printf("zeltacrypt-cli %s\n", ZELTA_VERSION);
-        return kExitDone;
+        return FinishStandardOutput(kExitDone);
     }
     if (options.command == CliCommand::Info)
-        return RunInfoCommand(options.strSource);
+        return FinishStandardOutput(RunInfoCommand(options.strSource));
     return RunFileJob(options);
 }

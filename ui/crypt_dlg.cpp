@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QUrl>
 
+#include "jobs/secret_guard.h"
 #include "res/dialog_102.h"
 #include "res/messages.h"
 #include "ui/dialog_builder.h"
@@ -53,6 +54,8 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
       m_hIcon(LoadAppIcon()),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
+    // The password field's value stays in this one buffer, kept out of swap.
+    ReserveLockedString(m_strPassword, static_cast<size_t>(kMaxPasswordBytes));
     CreateControls();
     ConnectHandlers();
     if (OnInitDialog())

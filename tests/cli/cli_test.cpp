@@ -146,11 +146,19 @@ protected:
 TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
 {
     const CliVectorCase& row = GetParam();
-    const CliResult encrypted = RunCli({"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType,
-                                        Vector(row.pszPlain), m_folder / "enc"},
-                                       row.pszPassword);
+    // An empty variable counts as none: the empty password comes from a file, and is said.
+    const bool bEmpty = *row.pszPassword == '\0';
+    const std::string strWarning =
+        bEmpty ? "zeltacrypt-cli: warning: the password is empty: anyone who has the file can decrypt it\n" : "";
+    std::vector<std::string> encrypt{"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType};
+    if (bEmpty) {
+        WriteFile(m_folder / "empty", {});
+        encrypt.insert(encrypt.end(), {"-p", m_folder / "empty"});
+    }
+    encrypt.insert(encrypt.end(), {Vector(row.pszPlain), m_folder / "enc"});
+    const CliResult encrypted = RunCli(encrypt, row.pszPassword);
     EXPECT_EQ(encrypted.nExit, 0) << encrypted.strErr;
-    EXPECT_TRUE(encrypted.strErr.empty()) << encrypted.strErr;
+    EXPECT_EQ(encrypted.strErr, strWarning);
     EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.pszEncrypted)));
 
     // The password file's first line counts, without its line end.
@@ -161,7 +169,8 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
                                        "not this one");
     EXPECT_EQ(decrypted.nExit, 0) << decrypted.strErr;
     EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.pszPlain)));
-    EXPECT_EQ(decrypted.strErr, "zeltacrypt-cli: " + LoadMessage(3009) + "\n") << "no progress off a terminal";
+    EXPECT_EQ(decrypted.strErr, strWarning + "zeltacrypt-cli: " + LoadMessage(3009) + "\n")
+        << "no progress off a terminal";
 }
 
 std::string CliVectorName(const testing::TestParamInfo<CliVectorCase>& param)
