@@ -214,12 +214,13 @@ TEST_F(CliJob, OpenHandsTheDestinationToTheDesktopOpener)
     EXPECT_EQ(std::string(opened.begin(), opened.end()), m_folder / "out" + "\n");
 }
 
+// As Unix tools say it: the program, the file, the message as a clause, the reason.
 TEST_F(CliJob, RefusalExitsWithOneAndTheSystemsMessage)
 {
     const std::string strMissing = m_folder / "missing";
     const CliResult result = RunCli({"encrypt", strMissing, m_folder / "out"}, "pw");
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3006, strMissing) + "\n");
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: the source file \"" + strMissing + "\" does not exist\n");
     EXPECT_TRUE(result.strOut.empty());
 }
 
@@ -228,7 +229,8 @@ TEST_F(CliJob, OtherSettingsThanRecordedAreRefusedUnlessForced)
     ASSERT_EQ(RunCli({"encrypt", "-q", m_folder / "plain", m_folder / "enc"}, "right").nExit, 0);
     const CliResult refused = RunCli({"decrypt", "-q", m_folder / "enc", m_folder / "out"}, "wrong");
     EXPECT_EQ(refused.nExit, 1);
-    EXPECT_EQ(refused.strErr, "zeltacrypt-cli: " + LoadMessage(3014) + "\n");
+    EXPECT_EQ(refused.strErr, "zeltacrypt-cli: " + m_folder / "enc" +
+                                  ": the source file was encrypted with another password, type or method\n");
     EXPECT_FALSE(PathExists(m_folder / "out"));
     EXPECT_EQ(RunCli({"decrypt", "-q", "--force", m_folder / "enc", m_folder / "out"}, "wrong").nExit, 0);
     EXPECT_EQ(ReadFile(m_folder / "out").size(), 5000u);
@@ -238,7 +240,8 @@ TEST_F(CliJob, WriteFailureExitsWithOne)
 {
     const CliResult result = RunCli({"encrypt", m_folder / "plain", "/dev/full"}, "pw");
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3016, SystemReason(ENOSPC)) + "\n");
+    EXPECT_EQ(result.strErr,
+              "zeltacrypt-cli: /dev/full: writing the destination file failed: " + SystemReason(ENOSPC) + "\n");
 }
 
 TEST_F(CliJob, WithoutAnyPasswordSourceNothingIsWritten)
@@ -269,10 +272,11 @@ TEST(CliInfo, FileWithoutTrailerOrUnreadable)
     EXPECT_NE(plain.strOut.find("no recognised trailer"), std::string::npos);
     const CliResult missing = RunCli({"info", "/no/such/file"});
     EXPECT_EQ(missing.nExit, 1);
-    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: " + FormatMessage(3006, "/no/such/file") + "\n");
+    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: the source file \"/no/such/file\" does not exist\n");
     const CliResult folder = RunCli({"info", TestDataPath("vectors")});
     EXPECT_EQ(folder.nExit, 1);
-    EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + LoadMessage(3007) + "\n");
+    EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + TestDataPath("vectors") +
+                                 ": the source file cannot be opened for reading: " + SystemReason(EISDIR) + "\n");
 }
 
 } // namespace

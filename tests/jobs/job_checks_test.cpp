@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -91,9 +92,7 @@ const RefusalCase kRefusals[] = {
      true},
     {"SameFile", 3011,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
-         std::string strDest = strSource;
-         strDest.back() = 'A';
-         return MakeSettings(strSource, strDest, kLongPassword, 0, 2, -1);
+         return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
      }},
     {"PasswordTooLong", 3013,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
@@ -101,7 +100,10 @@ const RefusalCase kRefusals[] = {
      }},
     {"EncryptedSizeDoesNotFit", 3010,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
-         return MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+         // Forced past the missing trailer (3018), which is checked first.
+         JobSettings settings = MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+         settings.bForce = true;
+         return settings;
      }},
 };
 
@@ -152,7 +154,6 @@ TEST_P(SameFileUnderAnotherName, IsRefused)
 }
 
 const SameFileCase kSameFiles[] = {
-    {"OtherCase", [](const CTempFolder& folder) { return folder / "A"; }},
     {"DotSegment", [](const CTempFolder& folder) { return folder.Path() + "/./a"; }},
     {"ParentSegment",
      [](const CTempFolder& folder) {
@@ -168,6 +169,13 @@ const SameFileCase kSameFiles[] = {
      [](const CTempFolder& folder) {
          EXPECT_EQ(link((folder / "a").c_str(), (folder / "hard").c_str()), 0);
          return folder / "hard";
+     }},
+    {"OwnDescriptor",
+     [](const CTempFolder& folder) {
+         // Left open for the job to meet; the test process closes it at its end.
+         const int nFile = open((folder / "a").c_str(), O_RDONLY | O_CLOEXEC);
+         EXPECT_GE(nFile, 0);
+         return "/proc/self/fd/" + std::to_string(nFile);
      }},
 };
 

@@ -1,5 +1,7 @@
 // Jobs driven through the window as a person would: typing, choosing,
 // pressing the buttons and answering the message boxes.
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,11 +164,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dest");
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("no source") << "" << "out.zc" << 3004 << "";
-        QTest::newRow("no destination") << "plain" << "" << 3005 << "";
-        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file";
-        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "";
-        QTest::newRow("destination cannot be made") << "plain" << "/no/such/folder/out.zc" << 3008 << "";
+        QTest::addColumn<QString>("detail");  // the second line: the file and the system's reason
+        QTest::newRow("no source") << "" << "out.zc" << 3004 << "" << "";
+        QTest::newRow("no destination") << "plain" << "" << 3005 << "" << "";
+        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file" << "";
+        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "" << "plain";
+        QTest::newRow("destination cannot be made")
+            << "plain" << "/no/such/folder/out.zc" << 3008 << ""
+            << "/no/such/folder/out.zc: " + QString::fromLocal8Bit(strerror(ENOENT));
     }
     void refusalsShowTheirMessage()
     {
@@ -174,6 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, dest);
         QFETCH(int, message);
         QFETCH(QString, argument);
+        QFETCH(QString, detail);
         const auto pathOf = [&](const QString& strName) {
             if (strName == QLatin1String("plain"))
                 return m_strSource;
@@ -187,7 +193,9 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(1));
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.strText, MessageTextOf(message, argument));
+        const QString strDetail = detail == QLatin1String("plain") ? m_strSource : detail;
+        QCOMPARE(box.strText, MessageTextOf(message, argument) +
+                                  (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
