@@ -4,83 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "jobs/file_io.h"
 #include "res/messages.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
-
-struct CliResult {
-    int nExit = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-// Runs the program without a controlling terminal, with ZELTACRYPT_PASSWORD set
-// to pszPassword (unset when null) and PATH to strPath when given.
-CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword = nullptr,
-                 const std::string& strPath = {})
-{
-    int anOut[2];
-    int anErr[2];
-    if (pipe(anOut) != 0 || pipe(anErr) != 0)
-        return {};
-    const pid_t nChild = fork();
-    if (nChild == 0) {
-        setsid();
-        dup2(anOut[1], STDOUT_FILENO);
-        dup2(anErr[1], STDERR_FILENO);
-        close(anOut[0]);
-        close(anErr[0]);
-        if (pszPassword != nullptr)
-            setenv("ZELTACRYPT_PASSWORD", pszPassword, 1);
-        else
-            unsetenv("ZELTACRYPT_PASSWORD");
-        if (!strPath.empty())
-            setenv("PATH", strPath.c_str(), 1);
-        std::vector<char*> argv;
-        std::string strProgram = ZELTA_CLI_PROGRAM;
-        argv.push_back(strProgram.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(strProgram.c_str(), argv.data());
-        _exit(127);
-    }
-    close(anOut[1]);
-    close(anErr[1]);
-    CliResult result;
-    pollfd fds[2] = {{anOut[0], POLLIN, 0}, {anErr[0], POLLIN, 0}};
-    std::string* apTargets[2] = {&result.strOut, &result.strErr};
-    int nOpen = 2;
-    while (nOpen > 0 && poll(fds, 2, 30000) > 0) {
-        for (int k = 0; k < 2; ++k) {
-            if (fds[k].fd < 0 || fds[k].revents == 0)
-                continue;
-            char buffer[4096];
-            const ssize_t nRead = read(fds[k].fd, buffer, sizeof buffer);
-            if (nRead <= 0) {
-                close(fds[k].fd);
-                fds[k].fd = -1;
-                --nOpen;
-            } else {
-                apTargets[k]->append(buffer, static_cast<size_t>(nRead));
-            }
-        }
-    }
-    int nStatus = 0;
-    waitpid(nChild, &nStatus, 0);
-    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return result;
-}
 
 std::string Vector(const std::string& strName)
 {
