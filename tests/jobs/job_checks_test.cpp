@@ -244,6 +244,53 @@ TEST_F(JobChecks, ForcedDecryptionSkipsTheComparisonButStillStripsTheTrailer)
     EXPECT_NE(output, PatternBytes(100));
 }
 
+// A host that asks its user (the window) instead of refusing: a source without a
+// trailer, or with one that records other settings.
+struct AskCase {
+    const char* pszName;
+    bool bEncryptedWithOtherPassword;  // else: a plain file, without a trailer
+    ForceAnswer answer;
+    JobOutcome outcome;
+    std::vector<int> messages;
+};
+
+class AskToDecryptAnyway : public JobChecks, public testing::WithParamInterface<AskCase> {};
+
+TEST_P(AskToDecryptAnyway, TheAnswerDecides)
+{
+    const AskCase& row = GetParam();
+    std::string strSource = Source();
+    if (row.bEncryptedWithOtherPassword) {
+        CRecordingHost encryptHost;
+        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "other", 3, 0, +1), encryptHost),
+                  JobOutcome::Done);
+        strSource = m_folder / "enc";
+    }
+    CRecordingHost host;
+    host.m_forceAnswer = row.answer;
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 3, 0, -1), host), row.outcome);
+    ASSERT_FALSE(host.Events().empty());
+    const auto asked = std::find_if(host.Events().begin(), host.Events().end(),
+                                    [](const auto& event) { return event.kind == CRecordingHost::Kind::Ask; });
+    ASSERT_NE(asked, host.Events().end());
+    EXPECT_EQ(asked->nValue, row.bEncryptedWithOtherPassword ? 3014 : 3018);
+    EXPECT_EQ(asked->strPath, strSource);
+    EXPECT_EQ(host.MessageIds(), row.messages);
+    EXPECT_EQ(PathExists(Dest()), row.outcome == JobOutcome::Done);
+}
+
+const AskCase kAskCases[] = {
+    {"NoTrailerDeclined", false, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"NoTrailerDecryptedAnyway", false, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
+    {"NoTrailerNotAsked", false, ForceAnswer::NotAsked, JobOutcome::Refused, {3018}},
+    {"OtherSettingsDeclined", true, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"OtherSettingsDecryptedAnyway", true, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
+    {"OtherSettingsNotAsked", true, ForceAnswer::NotAsked, JobOutcome::Refused, {3014}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskToDecryptAnyway, testing::ValuesIn(kAskCases),
+                         [](const testing::TestParamInfo<AskCase>& param) { return param.param.pszName; });
+
 struct OddSourceCase {
     const char* pszName;
     std::function<std::string(const CTempFolder&)> make;

@@ -223,15 +223,29 @@ TEST_F(Destination, FifoReceivesTheWholeOutput)
     }
 }
 
-TEST_F(Destination, NewFileGetsTheUsualModeOfANewFile)
+// The source's read and write bits, less the umask: a private file's output stays private.
+TEST_F(Destination, NewFileGrantsNoMoreThanItsSource)
 {
-    const mode_t nOldMask = umask(027);
+    chmod(Source().c_str(), 0660);
+    const mode_t nOldMask = umask(022);
     CRecordingHost host;
     EXPECT_EQ(Encrypt(m_folder / "new", host), JobOutcome::Done);
     umask(nOldMask);
     struct stat status {};
     ASSERT_EQ(stat((m_folder / "new").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// The window cannot say that it waits, and could not be stopped in a blocking open.
+TEST_F(Destination, FifoWithoutReaderIsRefusedWhenTheHostCannotWait)
+{
+    const std::string strFifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    CRecordingHost host;
+    host.m_bWaitForReader = false;
+    EXPECT_EQ(Encrypt(strFifo, host), JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3025});
+    EXPECT_EQ(host.FirstMessage()->strPath, strFifo);
 }
 
 TEST_F(Destination, ReplacedFileKeepsItsMode)
