@@ -203,6 +203,57 @@ private Q_SLOTS:
         QVERIFY(ReadAll(m_strSource) == SampleData());
     }
 
+    // The window has no --force: a source without a trailer, or with one that
+    // records other settings, asks whether to decrypt anyway (No the default).
+    void askBeforeDecryptingAnyway_data()
+    {
+        QTest::addColumn<bool>("otherPassword");  // else a plain file, without a trailer
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no trailer, No") << false << false;
+        QTest::newRow("no trailer, Yes") << false << true;
+        QTest::newRow("other password, No") << true << false;
+        QTest::newRow("other password, Yes") << true << true;
+    }
+    void askBeforeDecryptingAnyway()
+    {
+        QFETCH(bool, otherPassword);
+        QFETCH(bool, yes);
+        CMessageBoxAnswerer answerer;
+        answerer.SetAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QString strSource = m_strSource;
+        if (otherPassword) {
+            strSource = m_dir.filePath(QStringLiteral("other.zc"));
+            ReplaceText(Field("sourceEdit"), m_strSource);
+            ReplaceText(Field("destEdit"), strSource);
+            ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+            QVERIFY(answerer.WaitForBoxes(1));
+            QTRY_VERIFY(!m_pDlg->IsBusy());
+            ReplaceText(Field("passwordEdit"), QStringLiteral("not the password"));
+        }
+        const size_t nBefore = answerer.Boxes().size();
+        const QString strOut = m_dir.filePath(QStringLiteral("asked.out"));
+        QFile::remove(strOut);  // the folder lasts for every row
+        ReplaceText(Field("sourceEdit"), strSource);
+        ReplaceText(Field("destEdit"), strOut);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "decryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(nBefore + 1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.strText, Message(otherPassword ? 3014 : 3018) + QLatin1Char('\n') + strSource +
+                                       QStringLiteral("\n\n") + Message(3019));
+        QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        if (yes) {
+            QVERIFY(answerer.WaitForBoxes(nBefore + 2));
+            QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        }
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTest::qWait(50);
+        QCOMPARE(answerer.Boxes().size(), nBefore + (yes ? 2 : 1));
+        QCOMPARE(QFile::exists(strOut), yes);
+    }
+
     void runAfterOpensTheOutputInsteadOfTelling()
     {
         const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
