@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
 #include "jobs/destination_path.h"
 #include "jobs/file_io.h"
@@ -167,24 +168,31 @@ int CDestinationFile::CreateUnnamed(mode_t nMode)
     return 0;
 }
 
-int CDestinationFile::CreateNamed(mode_t nMode)
+int CDestinationFile::TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere)
 {
     for (int nAttempt = 0; nAttempt < kMaxNameAttempts; ++nAttempt) {
         const std::string strTemporary = TemporaryNameFor(m_strTarget, nAttempt);
         // Registered before the file exists, so that no moment leaves it unknown to
         // the signal handler; the pid in the name keeps it from being another's.
         m_nPartName = RegisterPartName(strTemporary);
-        m_nFile = m_layer.Open(strTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, nMode);
-        if (m_nFile >= 0) {
+        const int nError = makeFileThere(strTemporary);
+        if (nError == 0) {
             m_strTemporary = strTemporary;
             return 0;
         }
-        const int nError = errno;
         ForgetTemporaryName();
         if (nError != EEXIST)
             return nError;
     }
     return EEXIST;
+}
+
+int CDestinationFile::CreateNamed(mode_t nMode)
+{
+    return TakeTemporaryName([&](const std::string& strName) {
+        m_nFile = m_layer.Open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, nMode);
+        return m_nFile >= 0 ? 0 : errno;
+    });
 }
 
 int CDestinationFile::TakeOverOwnerAndMode(const struct stat& replaced)
@@ -239,19 +247,8 @@ int CDestinationFile::CommitInPlace()
 // itself would fail when it exists, and the rename that follows replaces it in one step.
 int CDestinationFile::NameUnnamed()
 {
-    for (int nAttempt = 0; nAttempt < kMaxNameAttempts; ++nAttempt) {
-        const std::string strTemporary = TemporaryNameFor(m_strTarget, nAttempt);
-        m_nPartName = RegisterPartName(strTemporary);
-        if (m_layer.LinkFile(m_nFile, strTemporary.c_str()) == 0) {
-            m_strTemporary = strTemporary;
-            return 0;
-        }
-        const int nError = errno;
-        ForgetTemporaryName();
-        if (nError != EEXIST)
-            return nError;
-    }
-    return EEXIST;
+    return TakeTemporaryName(
+        [&](const std::string& strName) { return m_layer.LinkFile(m_nFile, strName.c_str()) == 0 ? 0 : errno; });
 }
 
 int CDestinationFile::PutInPlace()

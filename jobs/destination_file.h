@@ -1,6 +1,7 @@
 #pragma once
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
 
 #include "jobs/file_layer.h"
@@ -48,6 +49,9 @@ private:
     int OpenReplacement(const struct stat* pReplaced, mode_t nNewFileMode);
     int CreateUnnamed(mode_t nMode);
     int CreateNamed(mode_t nMode);
+    // Tries fresh temporary names until makeFileThere (0 or an errno) succeeds on one
+    // or fails other than with EEXIST.
+    int TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere);
     int TakeOverOwnerAndMode(const struct stat& replaced);
     int NameUnnamed();
     int PutInPlace();
