@@ -49,6 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"encrypt", "-x", "a", "b"},
                     std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
                     std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
+                    std::vector<std::string>{"encrypt", "--open", "a", "-"},
                     std::vector<std::string>{"info"}, std::vector<std::string>{"info", "a", "b"},
                     std::vector<std::string>{"info", "-m", "1", "a"}));
 
