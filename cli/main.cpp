@@ -67,6 +67,6 @@ int main(int nArgs, char** apszArgs)
         return kExitDone;
     }
     if (options.command == CliCommand::Info)
-        return RunInfoCommand(options.strSource);
+        return RunInfoCommand(JobPath(options.strSource, "/dev/stdin"));
     return RunFileJob(options);
 }

@@ -100,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Jobs, PipedSourceRefused,
                                          RefusedRow{"EncryptingMethod2", "encrypt", "2"}),
                          [](const testing::TestParamInfo<RefusedRow>& param) { return param.param.pszName; });
 
-// Standard input from a file is that file: every job can read it.
-TEST(FileOnStandardInput, DecryptsWithMethod2)
+// Standard input from a file is that file: every job, and info, can read it.
+TEST(FileOnStandardInput, DecryptsWithMethod2AndTellsItsTrailer)
 {
     CTempFolder folder;
     WriteFile(folder / "plain", PatternBytes(3000));
@@ -114,6 +114,14 @@ TEST(FileOnStandardInput, DecryptsWithMethod2)
     close(run.nStdin);
     EXPECT_EQ(result.nExit, 0) << result.strErr;
     EXPECT_EQ(ReadFile(folder / "back"), PatternBytes(3000));
+
+    CliRun info;
+    info.args = {"info", "-"};
+    info.nStdin = open((folder / "enc").c_str(), O_RDONLY | O_CLOEXEC);
+    const CliResult told = RunCli(info);
+    close(info.nStdin);
+    EXPECT_EQ(told.nExit, 0) << told.strErr;
+    EXPECT_NE(told.strOut.find("recognised trailer"), std::string::npos) << told.strOut;
 }
 
 // /proc/version says it is empty and holds a line: what it holds is encrypted.
