@@ -38,7 +38,9 @@ JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer)
     struct stat sourceStatus {};
     if (layer.PathStatus(settings.strSource.c_str(), &sourceStatus) != 0)
         return Refusal(MSG_SOURCE_NO_STATUS, settings.strSource, errno);
-    if (NameSameFile(layer, sourceStatus, settings.strDest))
+    // Only a file can be cut short under the job that reads it; a terminal or
+    // /dev/null on both sides of "- -" is no such danger.
+    if (S_ISREG(sourceStatus.st_mode) && NameSameFile(layer, sourceStatus, settings.strDest))
         return Refusal(MSG_SAME_FILE, settings.strDest);
     if (settings.strPassword.size() > kMaxTrailerPassword)
         return Refusal(MSG_PASSWORD_TOO_LONG);

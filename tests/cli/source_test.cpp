@@ -124,6 +124,18 @@ TEST(FileOnStandardInput, DecryptsWithMethod2AndTellsItsTrailer)
     EXPECT_NE(told.strOut.find("recognised trailer"), std::string::npos) << told.strOut;
 }
 
+// A device on both sides is no file that the job could cut short under itself.
+TEST(StandardStreams, NullDeviceOnBothSidesIsNoSameFile)
+{
+    CliRun run;
+    run.args = {"encrypt", "-q", "-", "-"};
+    run.pszPassword = kPassword;
+    run.nStdout = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const CliResult result = RunCli(run);
+    close(run.nStdout);
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+}
+
 // /proc/version says it is empty and holds a line: what it holds is encrypted.
 TEST(SystemFile, WithoutASizeIsReadToItsEnd)
 {
