@@ -12,12 +12,52 @@ void PrintProblem(const std::string& strText)
     std::fprintf(stderr, "zeltacrypt-cli: %s\n", strText.c_str());
 }
 
+namespace {
+
+// "The source file cannot be read." becomes "the source file cannot be read", to
+// stand between the file and the reason; a capital that starts a word in
+// capitals stays.
+std::string AsClause(std::string strText)
+{
+    if (!strText.empty() && strText.back() == '.')
+        strText.pop_back();
+    if (strText.size() >= 2 && strText[0] >= 'A' && strText[0] <= 'Z' && !(strText[1] >= 'A' && strText[1] <= 'Z'))
+        strText[0] = static_cast<char>(strText[0] - 'A' + 'a');
+    return strText;
+}
+
+} // namespace
+
+std::string ErrorLine(const JobError& error)
+{
+    std::string strLine;
+    if (const std::string strFile = ErrorFileToAdd(error); !strFile.empty())
+        strLine = strFile + ": ";
+    strLine += AsClause(ErrorMessageText(error));
+    if (const std::string strReason = ErrorReasonToAdd(error); !strReason.empty())
+        strLine += ": " + strReason;
+    return strLine;
+}
+
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
 {
     ClearProgressLine();
     if (nId == MSG_JOB_DONE && m_bQuiet)
         return;
     PrintProblem(FormatMessage(nId, strArgument));
+}
+
+void CCliHost::ShowError(const JobError& error)
+{
+    ClearProgressLine();
+    PrintProblem(ErrorLine(error));
+}
+
+bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
+{
+    ClearProgressLine();
+    PrintProblem(PrintableFileName(strPath) + ": waiting for a program to read from this FIFO (Ctrl-C stops)");
+    return true;
 }
 
 // The title carries the percentage: it is the progress line. The title the job

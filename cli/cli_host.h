@@ -10,6 +10,8 @@ public:
     CCliHost(bool bShowProgress, bool bQuiet) : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet) {}
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    void ShowError(const JobError& error) override;
+    bool AnnounceWaitForReader(const std::string& strPath) override;
     std::string GetTitle() override { return m_strTitle; }
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int) override {}
@@ -27,3 +29,8 @@ private:
 
 // "zeltacrypt-cli: TEXT" on stderr.
 void PrintProblem(const std::string& strText);
+
+// An error as Unix tools give one: "FILE: the message: the system's reason", the
+// file escaped for the terminal, the message as a clause (no capital, no full
+// stop), each part left out when there is none or the message holds it already.
+std::string ErrorLine(const JobError& error);

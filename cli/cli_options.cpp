@@ -137,6 +137,10 @@ bool TakeCommand(const std::vector<std::string>& operands, CliOptions& options, 
         }
         options.strSource = operands[1];
         options.strDest = operands[2];
+        if (options.bOpen && options.strDest == "-") {
+            strProblem = "--open needs a DESTINATION file, not standard output";
+            return false;
+        }
         return true;
     }
     if (strCommand == "info") {
@@ -197,11 +201,16 @@ const char* UsageText()
            "  -t, --type N            cipher type 1 to 15, as \"Type N\" in the window (default 1)\n"
            "  -m, --method N          processing method 0, 1 or 2 (default 0)\n"
            "  -p, --password-file F   read the password from F: its first line, without the line end\n"
-           "      --force             decrypt even when the trailer records other settings\n"
+           "      --force             decrypt even without a trailer, or one that records other settings\n"
            "      --open              open DESTINATION with its default program afterwards\n"
            "  -q, --quiet             no progress display\n"
            "  -h, --help              show this help\n"
            "  -V, --version           show the version\n"
+           "\n"
+           "SOURCE - is standard input: methods 0 and 1 can encrypt from a pipe or a\n"
+           "terminal; decrypting and method 2 need a file. DESTINATION - is standard\n"
+           "output. /dev/stdout and /dev/fd/N are written through the descriptor as the\n"
+           "shell set it up (appending, into a pipe); a file named - is ./-.\n"
            "\n"
            "The password comes from --password-file, else from the environment variable\n"
            "ZELTACRYPT_PASSWORD when it is not empty, else from a prompt on the terminal\n"

@@ -20,7 +20,7 @@ namespace {
 // it back, but this tool does not hand it out.
 void PrintDetails(const std::string& strPath, const TrailerDetails& details)
 {
-    std::printf("%s: recognised trailer\n", strPath.c_str());
+    std::printf("%s: recognised trailer\n", PrintableFileName(strPath).c_str());
     std::printf("  variant:        %s\n", details.variant == TrailerVariant::Large ? "large" : "small");
     std::printf("  trailer length: %d bytes\n", details.nTrailerLength);
     std::printf("  data length:    %lld bytes\n", static_cast<long long>(details.nDataLength));
@@ -36,7 +36,9 @@ int RunInfoCommand(const std::string& strPath)
     int64_t nSize = 0;
     CLayerFile file(layer, OpenRegularSource(layer, strPath, nSize));
     if (!file.IsOpen()) {
-        PrintProblem(errno == ENOENT ? FormatMessage(MSG_SOURCE_MISSING, strPath) : LoadMessage(MSG_SOURCE_UNREADABLE));
+        const int nError = errno;
+        PrintProblem(ErrorLine(nError == ENOENT ? JobError{MSG_SOURCE_MISSING, strPath, 0}
+                                                : JobError{MSG_SOURCE_UNREADABLE, strPath, nError}));
         return kExitFailed;
     }
     TrailerDetails details;
@@ -46,9 +48,9 @@ int RunInfoCommand(const std::string& strPath)
         return kExitDone;
     }
     if (nReadError != 0) {
-        PrintProblem(FormatMessage(MSG_READ_FAILED, SystemReason(nReadError)));
+        PrintProblem(ErrorLine(JobError{MSG_READ_FAILED, strPath, nReadError}));
         return kExitFailed;
     }
-    std::printf("%s: no recognised trailer\n", strPath.c_str());
+    std::printf("%s: no recognised trailer\n", PrintableFileName(strPath).c_str());
     return kExitDone;
 }

@@ -11,18 +11,25 @@
 #include "cli/info_command.h"
 #include "cli/password_source.h"
 #include "cli/standard_output.h"
+#include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
 #include "jobs/secret_guard.h"
 #include "jobs/secure_wipe.h"
 
 namespace {
 
+// "-" stands for standard input or output; a file of that name is "./-".
+std::string JobPath(const std::string& strOperand, const char* pszStandardStream)
+{
+    return strOperand == "-" ? pszStandardStream : strOperand;
+}
+
 int RunFileJob(const CliOptions& options)
 {
     const bool bEncrypting = options.command == CliCommand::Encrypt;
     JobSettings settings;
-    settings.strSource = options.strSource;
-    settings.strDest = options.strDest;
+    settings.strSource = JobPath(options.strSource, "/dev/stdin");
+    settings.strDest = JobPath(options.strDest, "/dev/stdout");
     settings.nType = options.nTypeNumber - 1;
     settings.nMethod = options.nMethod;
     settings.nDirection = bEncrypting ? +1 : -1;
@@ -35,6 +42,8 @@ int RunFileJob(const CliOptions& options)
     }
 
     CCliHost host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet);
+    // Ctrl-C, a closed terminal or a kill mid-job: no partial output stays behind.
+    InstallInterruptCleanup();
     std::atomic<bool> bBusy{false};
     const JobOutcome outcome = RunJob(settings, host, bBusy);
     SecureWipe(settings.strPassword);
@@ -61,6 +70,6 @@ int main(int nArgs, char** apszArgs)
         return FinishStandardOutput(kExitDone);
     }
     if (options.command == CliCommand::Info)
-        return FinishStandardOutput(RunInfoCommand(options.strSource));
+        return FinishStandardOutput(RunInfoCommand(JobPath(options.strSource, "/dev/stdin")));
     return RunFileJob(options);
 }

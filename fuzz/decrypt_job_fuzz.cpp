@@ -35,6 +35,7 @@ bool IsFailureMessage(int nId)
     case 3010: // method 2: the size is no leading byte plus whole blocks
     case 3014: // the trailer records other settings
     case 3017: // method 2: the padding count cannot be right
+    case 3018: // no trailer, and not forced
         return true;
     default:
         return false;

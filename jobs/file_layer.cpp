@@ -22,6 +22,17 @@ int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]]
 #endif
 }
 int CPosixFileLayer::FileChmod(int nFile, mode_t nMode) { return ::fchmod(nFile, nMode); }
+int CPosixFileLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup) { return ::fchown(nFile, nOwner, nGroup); }
+int CPosixFileLayer::GetStatusFlags(int nFile) { return ::fcntl(nFile, F_GETFL); }
+int CPosixFileLayer::SetStatusFlags(int nFile, int nFlags) { return ::fcntl(nFile, F_SETFL, nFlags); }
+int CPosixFileLayer::Duplicate(int nFile) { return ::fcntl(nFile, F_DUPFD_CLOEXEC, 0); }
+int CPosixFileLayer::LinkFile(int nFile, const char* pszTo)
+{
+    // AT_EMPTY_PATH would need a capability; the descriptor's link in /proc does not.
+    char szLink[32];
+    snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFile);
+    return ::linkat(AT_FDCWD, szLink, AT_FDCWD, pszTo, AT_SYMLINK_FOLLOW);
+}
 int CPosixFileLayer::Close(int nFile) { return ::close(nFile); }
 int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus) { return ::stat(pszPath, pStatus); }
 int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus) { return ::lstat(pszPath, pStatus); }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <system_error>
 
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
@@ -40,29 +42,57 @@ bool RecordsOtherSettings(const TrailerDetails& details, const JobSettings& sett
            details.nMethod != settings.nMethod;
 }
 
-// A source that ends before its measured size has no errno of its own.
-constexpr int kSourceEndedEarly = ENODATA;
+// The errno behind an exception that broke off a job, 0 when there is none to tell.
+int ReasonOfException(const std::exception& exception)
+{
+    if (dynamic_cast<const std::bad_alloc*>(&exception) != nullptr)
+        return ENOMEM;
+    if (const auto* pSystem = dynamic_cast<const std::system_error*>(&exception)) {
+        const std::error_category& category = pSystem->code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return pSystem->code().value();
+    }
+    return 0;
+}
+
+// Refused unless forced, or unless the host's user chooses to go on.
+void RequireForcing(CJobContext& context, int32_t nMessageId)
+{
+    if (context.Settings().bForce)
+        return;
+    switch (context.Host().AskToDecryptAnyway(context.ErrorFor(nMessageId, 0))) {
+    case ForceAnswer::DecryptAnyway: return;
+    case ForceAnswer::Declined: throw JobStop{JobOutcome::Refused, 0, 0};
+    case ForceAnswer::NotAsked: break;
+    }
+    RefuseJob(nMessageId);
+}
+
+bool SameContent(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 } // namespace
 
 void RefuseJob(int32_t nMessageId)
 {
-    throw JobStop{JobOutcome::Refused, nMessageId, {}};
+    throw JobStop{JobOutcome::Refused, nMessageId, 0};
 }
 
-void FailJob(int32_t nMessageId, const std::string& strArgument)
+void FailJob(int32_t nMessageId)
 {
-    throw JobStop{JobOutcome::Failed, nMessageId, strArgument};
+    throw JobStop{JobOutcome::Failed, nMessageId, 0};
 }
 
 void FailJobWithError(int32_t nMessageId, int nError)
 {
-    FailJob(nMessageId, SystemReason(nError));
+    throw JobStop{JobOutcome::Failed, nMessageId, nError};
 }
 
 void StopJob()
 {
-    throw JobStop{JobOutcome::Stopped, 0, {}};
+    throw JobStop{JobOutcome::Stopped, 0, 0};
 }
 
 CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
@@ -91,35 +121,69 @@ void CJobContext::StopIfRequested() const
         StopJob();
 }
 
+JobError CJobContext::ErrorFor(int32_t nMessageId, int nError) const
+{
+    JobError error;
+    error.nMessageId = nMessageId;
+    error.nError = nError;
+    switch (FileOfMessage(nMessageId)) {
+    case JobFile::Source: error.strPath = m_settings.strSource; break;
+    case JobFile::Destination: error.strPath = m_settings.strDest; break;
+    case JobFile::None: break;
+    }
+    return error;
+}
+
+void CJobContext::RememberSource(const struct stat& status, int64_t nSize)
+{
+    m_sourceStatus = status;
+    m_nSourceSize = nSize;
+}
+
+mode_t CJobContext::NewDestinationMode() const
+{
+    // A pipe's or a terminal's bits say nothing about the data that comes through it.
+    if (!S_ISREG(m_sourceStatus.st_mode))
+        return 0666;
+    return m_sourceStatus.st_mode & 0666;
+}
+
 JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body)
 {
     CBusyClaim claim(bBusy);
     if (!claim.Claimed())
         return JobOutcome::Busy;
     CJobContext context(settings, host);
-    const JobSettings& copy = context.Settings();
-    if (const int32_t nRefusal = CheckJobSettings(copy, context.Layer()); nRefusal != 0) {
-        host.ShowMessage(nRefusal, MessageIcon::Stop, nRefusal == MSG_SOURCE_MISSING ? copy.strSource : std::string());
+    if (const JobError refusal = CheckJobSettings(context.Settings(), context.Layer()); refusal.nMessageId != 0) {
+        host.ShowError(refusal);
         return JobOutcome::Refused;
     }
     try {
         return body(context);
     } catch (const JobStop& stop) {
-        if (stop.outcome != JobOutcome::Stopped)
-            host.ShowMessage(stop.nMessageId, MessageIcon::Stop, stop.strArgument);
+        if (stop.outcome != JobOutcome::Stopped && stop.nMessageId != 0)
+            host.ShowError(context.ErrorFor(stop.nMessageId, stop.nError));
         return stop.outcome;
-    } catch (const std::exception&) {
+    } catch (const std::exception& exception) {
         // Whatever broke off the job (memory exhausted, say): the output is gone by now.
-        host.ShowMessage(MSG_DEST_UNCREATABLE, MessageIcon::Stop, {});
+        host.ShowError(context.ErrorFor(MSG_JOB_BROKE_OFF, ReasonOfException(exception)));
         return JobOutcome::Failed;
     }
 }
 
 int OpenJobSource(CJobContext& context, int64_t& nSize)
 {
-    const int nSource = OpenRegularSource(context.Layer(), context.Settings().strSource, nSize);
+    struct stat status {};
+    const int nSource = OpenJobSourceFile(context.Layer(), context.Settings().strSource, nSize, status);
     if (nSource < 0)
-        FailJob(MSG_SOURCE_UNREADABLE);
+        FailJobWithError(MSG_SOURCE_UNREADABLE, errno);
+    context.RememberSource(status, nSize);
+    // Decrypting needs the end (the trailer) before it starts, method 2 the length
+    // (its leading byte); encrypting with methods 0 and 1 needs neither.
+    if (nSize < 0 && (!context.Encrypting() || context.Settings().nMethod >= 2)) {
+        context.Layer().Close(nSource);
+        RefuseJob(MSG_STREAM_SOURCE);
+    }
     return nSource;
 }
 
@@ -130,10 +194,14 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     if (!ReadTrailerDetails(nSource, details, &nReadError)) {
         if (nReadError != 0)
             FailJobWithError(MSG_READ_FAILED, nReadError);
+        // Every output of this format that holds anything ends with a trailer; an
+        // empty one is what an empty file encrypts to with methods 0 and 1.
+        if (context.SourceSize() > 0)
+            RequireForcing(context, MSG_NO_TRAILER);
         return 0;
     }
-    if (!context.Settings().bForce && RecordsOtherSettings(details, context.Settings()))
-        RefuseJob(MSG_TRAILER_MISMATCH);
+    if (RecordsOtherSettings(details, context.Settings()))
+        RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;
 }
 
@@ -142,8 +210,32 @@ void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, 
     const int64_t nRead = ReadFully(context.Layer(), nSource, pBuffer, nLength);
     if (nRead < 0)
         FailJobWithError(MSG_READ_FAILED, errno);
-    if (static_cast<size_t>(nRead) != nLength)
-        FailJobWithError(MSG_READ_FAILED, kSourceEndedEarly);
+    if (static_cast<size_t>(nRead) == nLength)
+        return;
+    // Ended early: shorter now than when it was measured, or never as long as it said.
+    struct stat now {};
+    const bool bShrank = context.Layer().FileStatus(nSource, &now) == 0 && now.st_size < context.SourceStatus().st_size;
+    FailJob(bShrank ? MSG_SOURCE_SHRANK : MSG_SOURCE_SIZE_UNTRUE);
+}
+
+size_t ReadStreamBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength)
+{
+    const int64_t nRead = ReadFully(context.Layer(), nSource, pBuffer, nLength);
+    if (nRead < 0)
+        FailJobWithError(MSG_READ_FAILED, errno);
+    return static_cast<size_t>(nRead);
+}
+
+void FinishReadingSource(CJobContext& context, CLayerFile& source)
+{
+    if (context.SourceSize() >= 0) {
+        struct stat now {};
+        if (context.Layer().FileStatus(source.Get(), &now) != 0)
+            FailJobWithError(MSG_READ_FAILED, errno);
+        if (!SameContent(now, context.SourceStatus()))
+            FailJob(MSG_SOURCE_CHANGED);
+    }
+    source.Close();
 }
 
 CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(context.Layer())
@@ -152,8 +244,15 @@ CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(contex
 
 void CJobOutput::Open()
 {
-    if (m_file.Open(m_context.Settings().strDest) != 0)
-        FailJob(MSG_DEST_UNCREATABLE);
+    const std::string& strDest = m_context.Settings().strDest;
+    int nError = m_file.Open(strDest, m_context.NewDestinationMode());
+    if (nError != 0 && m_file.FifoWithoutReader()) {
+        if (!m_context.Host().AnnounceWaitForReader(strDest))
+            FailJob(MSG_FIFO_WITHOUT_READER);
+        nError = m_file.WaitForReader();
+    }
+    if (nError != 0)
+        FailJobWithError(MSG_DEST_UNCREATABLE, nError);
 }
 
 void CJobOutput::Write(const unsigned char* pData, size_t nLength)

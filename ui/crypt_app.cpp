@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QNetworkProxyFactory>
 
+#include "jobs/interrupt_cleanup.h"
 #include "ui/crypt_dlg.h"
 
 CCryptApp theApp;
@@ -17,6 +18,9 @@ bool CCryptApp::InitInstance()
     QGuiApplication::setDesktopFileName(QStringLiteral("zeltacrypt"));
     // The web link's request goes through the proxy the user has set up.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Interrupted or terminated mid-job, the window ends by that signal as it would
+    // have anyway, but leaves no partial output behind.
+    InstallInterruptCleanup();
 
     CCryptDlg dlg;
     m_pMainWnd = &dlg;

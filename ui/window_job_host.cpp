@@ -15,6 +15,23 @@ void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& s
         Qt::BlockingQueuedConnection);
 }
 
+void CWindowJobHost::ShowError(const JobError& error)
+{
+    CCryptDlg& dlg = m_dlg;
+    QMetaObject::invokeMethod(
+        &dlg, [&dlg, &error] { ShowErrorBox(&dlg, error); }, Qt::BlockingQueuedConnection);
+}
+
+ForceAnswer CWindowJobHost::AskToDecryptAnyway(const JobError& refusal)
+{
+    CCryptDlg& dlg = m_dlg;
+    bool bYes = false;
+    QMetaObject::invokeMethod(
+        &dlg, [&dlg, &refusal, &bYes] { bYes = AskToDecryptAnywayBox(&dlg, refusal); },
+        Qt::BlockingQueuedConnection);
+    return bYes ? ForceAnswer::DecryptAnyway : ForceAnswer::Declined;
+}
+
 std::string CWindowJobHost::GetTitle()
 {
     CCryptDlg& dlg = m_dlg;

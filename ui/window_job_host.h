@@ -12,6 +12,9 @@ public:
     explicit CWindowJobHost(CCryptDlg& dlg) : m_dlg(dlg) {}
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    void ShowError(const JobError& error) override;
+    // The window has no --force: it asks, Yes or No.
+    ForceAnswer AskToDecryptAnyway(const JobError& refusal) override;
     std::string GetTitle() override;
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int nPercent) override;

@@ -29,7 +29,7 @@ std::vector<int32_t> ExpectedIds()
             ids.push_back(nId);
         }
     }
-    for (int32_t nId = 3000; nId <= 3017; ++nId) {
+    for (int32_t nId = 3000; nId <= 3025; ++nId) {
         ids.push_back(nId);
     }
     return ids;

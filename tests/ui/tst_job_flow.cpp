@@ -1,5 +1,7 @@
 // Jobs driven through the window as a person would: typing, choosing,
 // pressing the buttons and answering the message boxes.
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,11 +164,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dest");
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("no source") << "" << "out.zc" << 3004 << "";
-        QTest::newRow("no destination") << "plain" << "" << 3005 << "";
-        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file";
-        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "";
-        QTest::newRow("destination cannot be made") << "plain" << "/no/such/folder/out.zc" << 3008 << "";
+        QTest::addColumn<QString>("detail");  // the second line: the file and the system's reason
+        QTest::newRow("no source") << "" << "out.zc" << 3004 << "" << "";
+        QTest::newRow("no destination") << "plain" << "" << 3005 << "" << "";
+        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file" << "";
+        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "" << "plain";
+        QTest::newRow("destination cannot be made")
+            << "plain" << "/no/such/folder/out.zc" << 3008 << ""
+            << "/no/such/folder/out.zc: " + QString::fromLocal8Bit(strerror(ENOENT));
     }
     void refusalsShowTheirMessage()
     {
@@ -174,6 +179,7 @@ private Q_SLOTS:
         QFETCH(QString, dest);
         QFETCH(int, message);
         QFETCH(QString, argument);
+        QFETCH(QString, detail);
         const auto pathOf = [&](const QString& strName) {
             if (strName == QLatin1String("plain"))
                 return m_strSource;
@@ -187,12 +193,65 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(1));
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.strText, MessageTextOf(message, argument));
+        const QString strDetail = detail == QLatin1String("plain") ? m_strSource : detail;
+        QCOMPARE(box.strText, MessageTextOf(message, argument) +
+                                  (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.zc"))));
         QVERIFY(ReadAll(m_strSource) == SampleData());
+    }
+
+    // The window has no --force: a source without a trailer, or with one that
+    // records other settings, asks whether to decrypt anyway (No the default).
+    void askBeforeDecryptingAnyway_data()
+    {
+        QTest::addColumn<bool>("otherPassword");  // else a plain file, without a trailer
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no trailer, No") << false << false;
+        QTest::newRow("no trailer, Yes") << false << true;
+        QTest::newRow("other password, No") << true << false;
+        QTest::newRow("other password, Yes") << true << true;
+    }
+    void askBeforeDecryptingAnyway()
+    {
+        QFETCH(bool, otherPassword);
+        QFETCH(bool, yes);
+        CMessageBoxAnswerer answerer;
+        answerer.SetAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QString strSource = m_strSource;
+        if (otherPassword) {
+            strSource = m_dir.filePath(QStringLiteral("other.zc"));
+            ReplaceText(Field("sourceEdit"), m_strSource);
+            ReplaceText(Field("destEdit"), strSource);
+            ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+            QVERIFY(answerer.WaitForBoxes(1));
+            QTRY_VERIFY(!m_pDlg->IsBusy());
+            ReplaceText(Field("passwordEdit"), QStringLiteral("not the password"));
+        }
+        const size_t nBefore = answerer.Boxes().size();
+        const QString strOut = m_dir.filePath(QStringLiteral("asked.out"));
+        QFile::remove(strOut);  // the folder lasts for every row
+        ReplaceText(Field("sourceEdit"), strSource);
+        ReplaceText(Field("destEdit"), strOut);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "decryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(nBefore + 1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.strText, Message(otherPassword ? 3014 : 3018) + QLatin1Char('\n') + strSource +
+                                       QStringLiteral("\n\n") + Message(3019));
+        QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        if (yes) {
+            QVERIFY(answerer.WaitForBoxes(nBefore + 2));
+            QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        }
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTest::qWait(50);
+        QCOMPARE(answerer.Boxes().size(), nBefore + (yes ? 2 : 1));
+        QCOMPARE(QFile::exists(strOut), yes);
     }
 
     void runAfterOpensTheOutputInsteadOfTelling()

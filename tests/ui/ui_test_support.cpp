@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 #include "ui/message_box.h"
@@ -18,10 +19,14 @@ void CMessageBoxAnswerer::AnswerOpenBox()
     if (m_bAnswering || !pBox || !pBox->isVisible())
         return;
     m_bAnswering = true;
-    m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons()});
+    QPushButton* pDefault = pBox->defaultButton();
+    m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons(),
+                       pDefault != nullptr ? pBox->standardButton(pDefault) : QMessageBox::NoButton});
     if (m_onBox)
         m_onBox(*pBox);
-    if (QAbstractButton* pOk = pBox->button(QMessageBox::Ok))
+    if (QAbstractButton* pAnswer = pBox->button(m_answer))
+        pAnswer->click();
+    else if (QAbstractButton* pOk = pBox->button(QMessageBox::Ok))
         pOk->click();
     else
         pBox->reject();

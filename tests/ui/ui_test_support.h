@@ -16,7 +16,8 @@ T* FindControl(const QWidget& dlg, const char* pszName)
 }
 
 // Answers each message box that opens while it lives: records what it said,
-// lets the test look at the window meanwhile, then presses OK.
+// lets the test look at the window meanwhile, then presses OK (or the answer
+// the test chose, where the box offers it; else Escape).
 class CMessageBoxAnswerer : public QObject {
 public:
     struct Box {
@@ -24,12 +25,15 @@ public:
         QString strTitle;
         QString strText;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
     };
     using BoxHandler = std::function<void(const QMessageBox& box)>;
 
     explicit CMessageBoxAnswerer(BoxHandler onBox = {});
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
+    // The button to press in boxes that have it, instead of OK.
+    void SetAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
     // Waits until nCount boxes have been answered.
     bool WaitForBoxes(size_t nCount, int nTimeoutMs = 20000) const;
 
@@ -39,6 +43,7 @@ private:
     QTimer m_timer;
     BoxHandler m_onBox;
     std::vector<Box> m_boxes;
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
     bool m_bAnswering = false;  // the test's look at the window may run the event loop
 };
 
