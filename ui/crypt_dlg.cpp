@@ -223,11 +223,13 @@ void CCryptDlg::reject()
 
 void CCryptDlg::OnCancel()
 {
-    // Taking the busy flag in the same step as testing it refuses the close
-    // while a job runs, and keeps a worker that has not yet begun its job from
-    // beginning it once the window has decided to go.
-    if (m_bBusy.exchange(true))
+    // Taking the busy flag in the same step as testing it keeps the window
+    // open while a job runs, and keeps a worker that has not yet begun its job
+    // from beginning it once the window has decided to go.
+    if (m_bBusy.exchange(true)) {
+        AskToStopJob();
         return;
+    }
     QDialog::reject();
 }
 

@@ -12,6 +12,7 @@
 #include <QSemaphore>
 
 #include "jobs/job_settings.h"
+#include "jobs/stop_request.h"
 #include "ui/data_exchange.h"
 #include "ui/drop_edit.h"
 
@@ -83,9 +84,12 @@ private:
     void OnEncrypt();
     void OnDecrypt();
     void OnStartJob();
-    void WorkerThreadProc(JobSettings settings);
+    void WorkerThreadProc(JobSettings settings, const CStopRequest& stop);
     JobSettings CopyJobSettings() const;
     void WaitForWorkers();
+    // Escape, Close or the window manager's close while a job runs.
+    void AskToStopJob();
+    void StopJobs();
 
     void OnBrowseSource();
     void OnBrowseDest();
@@ -119,6 +123,8 @@ private:
     QIcon m_hIcon;
     // Set while a job runs: jobs test and set it in one step, and so does a close.
     std::atomic<bool> m_bBusy = false;
+
+    bool m_bAskingToStop = false;   // the question is open: the next close does not ask again
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;

@@ -21,3 +21,12 @@ void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::stri
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
+
+bool AskYesNo(QWidget* pParent, int nId)
+{
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(LoadMessage(kIdsTitle)),
+                    QString::fromStdString(LoadMessage(nId)), QMessageBox::Yes | QMessageBox::No, pParent);
+    box.setDefaultButton(QMessageBox::No);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}

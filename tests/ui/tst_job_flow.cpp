@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -120,7 +122,6 @@ private Q_SLOTS:
         connect(m_pDlg, &QWidget::windowTitleChanged, this, [&](const QString& strTitle) { titles << strTitle; });
 
         CMessageBoxAnswerer answerer([&](const QMessageBox&) {
-            CheckClosingIsRefused();
             if (answerer.Boxes().size() == 1)
                 CheckSecondStartDoesNothing();
         });
@@ -210,19 +211,90 @@ private Q_SLOTS:
         QVERIFY(answerer.Boxes().empty());
     }
 
-private:
-    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
-
-    // While a job runs (its completion box is open) nothing closes the window.
-    void CheckClosingIsRefused()
+    // Escape, Close and the window manager's close ask before they stop a
+    // job. No lets it run on; Yes stops it, leaves no partial output and the
+    // earlier destination as it was, and the window says so and stays open.
+    void closingDuringAJobAsksToStopIt_data()
     {
-        QVERIFY(m_pDlg->IsBusy());
-        QTest::keyClick(m_pDlg, Qt::Key_Escape);
-        QVERIFY(m_pDlg->isVisible());
-        QVERIFY(!m_pDlg->close());
-        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
-        QVERIFY(m_pDlg->isVisible());
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");  // the first answer
+        QTest::newRow("Escape, No, then Close, Yes") << "escape" << false;
+        QTest::newRow("window manager's close, No, then Close, Yes") << "close" << false;
+        QTest::newRow("Close button, Yes") << "button" << true;
     }
+    void closingDuringAJobAsksToStopIt()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        // Sparse, so cheap to make, and long enough for method 2 to be stopped half-way.
+        const QString strBig = m_dir.filePath(QStringLiteral("big.bin"));
+        const QString strDest = m_dir.filePath(QStringLiteral("big.zc"));
+        QFile big(strBig);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(1) << 30));
+        big.close();
+        const QByteArray earlier("the earlier destination");
+        QVERIFY(WriteAll(strDest, earlier));
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+
+        bool bAnswerYes = yes;
+        CMessageBoxAnswerer answerer([&](QMessageBox& box) {
+            if (box.icon() != QMessageBox::Question)
+                return;
+            QVERIFY(m_pDlg->isVisible());
+            QCOMPARE(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::No));
+            box.button(bAnswerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), strDest);
+        QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, "method2Radio"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+
+        CloseWindow(way);
+        QCOMPARE(answerer.Boxes().size(), size_t(1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.strText, Message(3018));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!yes) {
+            QVERIFY(m_pDlg->isVisible());
+            QVERIFY(m_pDlg->IsBusy());
+            bAnswerYes = true;
+            CloseWindow(QStringLiteral("button"));
+        }
+        QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
+        const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
+        QCOMPARE(stopped.icon, QMessageBox::Warning);
+        QCOMPARE(stopped.strText, Message(3019));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
+        QVERIFY(m_pDlg->isVisible());
+        QCOMPARE(ReadAll(strDest), earlier);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+
+        // The stop was for that job only: the next one runs to its end.
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(answerer.Boxes().size() + 1));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QVERIFY(ReadAll(strDest).size() > SampleData().size());
+    }
+
+private:
+    // The three ways a person closes the window.
+    void CloseWindow(const QString& strWay)
+    {
+        if (strWay == QLatin1String("escape"))
+            QTest::keyClick(m_pDlg, Qt::Key_Escape);
+        else if (strWay == QLatin1String("close"))
+            QVERIFY(!m_pDlg->close());
+        else
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
+    }
+
+    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
 
     // A start while a job runs gets a worker of its own, which finds the job
     // running and ends without a word.

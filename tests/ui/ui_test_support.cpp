@@ -1,7 +1,10 @@
 #include "ui_test_support.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "ui/message_box.h"
@@ -15,17 +18,22 @@ CMessageBoxAnswerer::CMessageBoxAnswerer(BoxHandler onBox) : m_onBox(std::move(o
 void CMessageBoxAnswerer::AnswerOpenBox()
 {
     auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (m_bAnswering || !pBox || !pBox->isVisible())
+    if (!pBox || !pBox->isVisible() || std::find(m_answering.begin(), m_answering.end(), pBox) != m_answering.end())
         return;
-    m_bAnswering = true;
+    m_answering.push_back(pBox);
     m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons()});
+    const QPointer<QMessageBox> box(pBox);
     if (m_onBox)
         m_onBox(*pBox);
-    if (QAbstractButton* pOk = pBox->button(QMessageBox::Ok))
-        pOk->click();
-    else
-        pBox->reject();
-    m_bAnswering = false;
+    if (box && box->isVisible()) {
+        if (QAbstractButton* pOk = box->button(QMessageBox::Ok))
+            pOk->click();
+        else if (QAbstractButton* pEscape = box->escapeButton())
+            pEscape->click();
+        else
+            box->reject();
+    }
+    m_answering.erase(std::find(m_answering.begin(), m_answering.end(), pBox));
 }
 
 bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const

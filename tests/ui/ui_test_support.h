@@ -16,7 +16,9 @@ T* FindControl(const QWidget& dlg, const char* pszName)
 }
 
 // Answers each message box that opens while it lives: records what it said,
-// lets the test look at the window meanwhile, then presses OK.
+// lets the test look at the window meanwhile (or press a button of its own
+// choice), then presses OK, or answers a box without OK as Escape would. A box
+// that opens while the test looks at another one is answered too.
 class CMessageBoxAnswerer : public QObject {
 public:
     struct Box {
@@ -25,7 +27,7 @@ public:
         QString strText;
         QMessageBox::StandardButtons buttons;
     };
-    using BoxHandler = std::function<void(const QMessageBox& box)>;
+    using BoxHandler = std::function<void(QMessageBox& box)>;
 
     explicit CMessageBoxAnswerer(BoxHandler onBox = {});
 
@@ -39,7 +41,8 @@ private:
     QTimer m_timer;
     BoxHandler m_onBox;
     std::vector<Box> m_boxes;
-    bool m_bAnswering = false;  // the test's look at the window may run the event loop
+    // Boxes being answered: the test's look at the window may run the event loop.
+    std::vector<const QMessageBox*> m_answering;
 };
 
 // Text of message nId as the window shows it, the placeholder filled.
