@@ -5,16 +5,20 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QUrl>
 
 #include "res/dialog_102.h"
 #include "res/messages.h"
+#include "ui/accessibility.h"
+#include "ui/buddy_group_box.h"
 #include "ui/dialog_builder.h"
 #include "ui/file_filter.h"
+#include "ui/mnemonic.h"
 #include "ui/resources.h"
 #include "ui/url_probe.h"
 #include "ui/utf8_limit_validator.h"
@@ -28,6 +32,7 @@ constexpr int IDS_TITLE = 2000;
 constexpr int IDS_FILE_FILTER = 3001;
 constexpr int IDS_OPEN_SOURCE = 3002;
 constexpr int IDS_SAVE_DEST = 3003;
+constexpr int IDS_PROGRESS_NAME = 3022;
 
 // The longest password a job takes, in bytes of UTF-8.
 constexpr qsizetype kMaxPasswordBytes = 255;
@@ -53,6 +58,8 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
       m_hIcon(LoadAppIcon()),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
 {
+    // Before any control is created: Qt asks the factories once per control.
+    InstallOwnerDrawAccessibility();
     CreateControls();
     ConnectHandlers();
     if (OnInitDialog())
@@ -134,6 +141,20 @@ void CCryptDlg::SetDialogTexts()
     setWindowTitle(Message(IDS_TITLE));
     for (const Caption& caption : kCaptions)
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
+    SetBrowseToolTip(IDC_BROWSE_SOURCE);
+    SetBrowseToolTip(IDC_BROWSE_DEST);
+    GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(IDS_PROGRESS_NAME));
+}
+
+void CCryptDlg::SetBrowseToolTip(int nId)
+{
+    // The browse buttons show a picture, not their caption: the tooltip tells
+    // what they do and which Alt key presses them.
+    const QString strCaption = Control<QAbstractButton>(*this, nId).text();
+    QString strTip = WithoutMnemonic(strCaption);
+    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty())
+        strTip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+    GetDlgItem(nId)->setToolTip(strTip);
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
@@ -141,8 +162,8 @@ void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
     QWidget* pControl = GetDlgItem(nId);
     if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
         pButton->setText(strText);
-    else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
-        pGroup->setTitle(strText);
+    else if (auto* pGroup = qobject_cast<CBuddyGroupBox*>(pControl))
+        pGroup->SetTitle(strText);
     else if (auto* pLabel = qobject_cast<QLabel*>(pControl))
         pLabel->setText(strText);
 }
@@ -231,6 +252,16 @@ void CCryptDlg::OnCancel()
         return;
     }
     QDialog::reject();
+}
+
+void CCryptDlg::paintEvent(QPaintEvent* pEvent)
+{
+    QDialog::paintEvent(pEvent);
+    const QRect rect = DecorationRect(*this);
+    const int nSide = std::min(rect.width(), rect.height());
+    // Drawn from the size that fits the screen's pixels, not scaled up.
+    QPainter painter(this);
+    painter.drawPixmap(rect.topLeft(), m_hIcon.pixmap(QSize(nSide, nSide), devicePixelRatioF()));
 }
 
 bool CCryptDlg::eventFilter(QObject* pWatched, QEvent* pEvent)

@@ -42,6 +42,7 @@ public:
 
     // Stores the percentage that the progress bar shows and repaints it now.
     void SetProgress(int32_t nPercent);
+    int32_t GetProgress() const { return m_nPercent; }
 
     // Saving (true) reads the controls into the settings; loading (false)
     // sets the controls from them.
@@ -68,6 +69,8 @@ protected:
     // and the cancel button all end in reject().
     void reject() override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The decorative icon.
+    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     friend class CWindowJobHost;
@@ -76,6 +79,7 @@ private:
     void ConnectHandlers();
     void SetDialogTexts();
     void SetDlgItemText(int nId, const QString& strText);
+    void SetBrowseToolTip(int nId);
 
     // Commands the dialog posts to itself, handled once the current event is done.
     void PostCommand(int nId);

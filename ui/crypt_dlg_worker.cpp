@@ -1,5 +1,6 @@
 // The dialog's side of a job: the start buttons, the worker thread and the
 // progress display that the job drives.
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -107,6 +108,9 @@ void CCryptDlg::WaitForWorkers()
 void CCryptDlg::SetProgress(int32_t nPercent)
 {
     m_nPercent = nPercent;
-    if (QWidget* pBar = GetDlgItem(IDC_PROGRESS))
+    if (QWidget* pBar = GetDlgItem(IDC_PROGRESS)) {
         pBar->repaint();
+        QAccessibleValueChangeEvent event(pBar, nPercent);
+        QAccessible::updateAccessibility(&event);
+    }
 }
