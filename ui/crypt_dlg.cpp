@@ -3,13 +3,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QUrl>
 
 #include "res/dialog_102.h"
@@ -32,6 +32,7 @@ constexpr int IDS_TITLE = 2000;
 constexpr int IDS_FILE_FILTER = 3001;
 constexpr int IDS_OPEN_SOURCE = 3002;
 constexpr int IDS_SAVE_DEST = 3003;
+constexpr int IDS_PASSWORD_TOO_LONG = 3013;
 constexpr int IDS_PROGRESS_NAME = 3022;
 
 // The longest password a job takes, in bytes of UTF-8.
@@ -56,7 +57,7 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
     // No system menu and no close box: the cancel paths are the only way out.
     : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_hIcon(LoadAppIcon()),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      m_openUrl([this](const QUrl& url, OpenResult onResult) { OpenWithDesktop(url, this, std::move(onResult)); })
 {
     // Before any control is created: Qt asks the factories once per control.
     InstallOwnerDrawAccessibility();
@@ -90,6 +91,11 @@ void CCryptDlg::CreateControls()
         *this, [this](int nId, QPainter& painter, const QRect& rect) { OnDrawItem(nId, painter, rect); });
     auto& password = Control<QLineEdit>(*this, IDC_PASSWORD);
     password.setValidator(new CUtf8LimitValidator(kMaxPasswordBytes, &password));
+    // A refused key or paste would otherwise look like a keyboard that failed.
+    connect(&password, &QLineEdit::inputRejected, this, [&password] {
+        QToolTip::showText(password.mapToGlobal(QPoint(0, password.height())), Message(IDS_PASSWORD_TOO_LONG),
+                           &password);
+    });
 }
 
 void CCryptDlg::ConnectHandlers()
@@ -276,7 +282,7 @@ void CCryptDlg::SetUrlOpener(UrlOpener openUrl)
     m_openUrl = std::move(openUrl);
 }
 
-void CCryptDlg::OpenUrl(const QUrl& url)
+void CCryptDlg::OpenUrl(const QUrl& url, OpenResult onResult)
 {
-    m_openUrl(url);
+    m_openUrl(url, std::move(onResult));
 }

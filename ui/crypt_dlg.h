@@ -14,6 +14,7 @@
 #include "jobs/job_settings.h"
 #include "jobs/stop_request.h"
 #include "ui/data_exchange.h"
+#include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"
 
 class QPainter;
@@ -28,8 +29,9 @@ class CCryptDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Opens an address or a file with the user's own programs.
-    using UrlOpener = std::function<void(const QUrl& url)>;
+    // Opens an address or a file with the user's own programs, and says
+    // through onResult whether a program took it.
+    using UrlOpener = std::function<void(const QUrl& url, OpenResult onResult)>;
 
     explicit CCryptDlg(QWidget* pParent = nullptr);
     ~CCryptDlg() override;
@@ -105,7 +107,7 @@ private:
     void OnSetCursor(QWidget* pWnd);
 
     void OnLinkClicked();
-    void OpenUrl(const QUrl& url);
+    void OpenUrl(const QUrl& url, OpenResult onResult);
 
     std::vector<QRadioButton*> MethodGroup() const;
 

@@ -13,13 +13,26 @@ std::string MessageText(int nId, const std::string& strArgument)
     return FormatMessage(nId, strArgument);
 }
 
-void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
+static void ExecMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument,
+                           Qt::TextInteractionFlags flags)
 {
     QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
                     QString::fromStdString(LoadMessage(kIdsTitle)),
                     QString::fromStdString(MessageText(nId, strArgument)), QMessageBox::Ok, pParent);
     box.setTextFormat(Qt::PlainText);
+    if (flags != Qt::NoTextInteraction)
+        box.setTextInteractionFlags(flags);
     box.exec();
+}
+
+void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
+{
+    ExecMessageBox(pParent, nId, icon, strArgument, Qt::NoTextInteraction);
+}
+
+void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
+{
+    ExecMessageBox(pParent, nId, icon, strArgument, Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
 bool AskYesNo(QWidget* pParent, int nId)

@@ -12,6 +12,9 @@ std::string MessageText(int nId, const std::string& strArgument);
 // and failures, the exclamation icon for completion, and only an OK button.
 void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument);
 
+// The same with text that can be selected and copied, by mouse and by keyboard.
+void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument);
+
 // Asks the question of message nId over pParent with Yes and No, No being
 // the default (Enter) and Escape's answer. True for Yes.
 bool AskYesNo(QWidget* pParent, int nId);

@@ -61,7 +61,10 @@ private Q_SLOTS:
     void init()
     {
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened << url; });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened << url;
+            onResult(true);
+        });
         m_pDlg->show();
         m_pDlg->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_pDlg));

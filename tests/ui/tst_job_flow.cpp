@@ -92,7 +92,10 @@ private Q_SLOTS:
         m_strSource = m_dir.filePath(QStringLiteral("plain.bin"));
         QVERIFY(WriteAll(m_strSource, SampleData()));
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened.push_back(url); });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened.push_back(url);
+            onResult(m_bOpenerFinds);
+        });
         m_pDlg->show();
         // Without a window manager nobody else activates it.
         m_pDlg->activateWindow();
@@ -102,6 +105,7 @@ private Q_SLOTS:
     {
         delete m_pDlg;
         m_opened.clear();
+        m_bOpenerFinds = true;
     }
 
     void encryptsAndDecryptsLikeTheCommandLine_data()
@@ -196,8 +200,18 @@ private Q_SLOTS:
         QVERIFY(ReadAll(m_strSource) == SampleData());
     }
 
+    // The output opens in its program instead of the completion box; when no
+    // program can open it, the box comes after all and says so.
+    void runAfterOpensTheOutputInsteadOfTelling_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program can open it") << false;
+    }
     void runAfterOpensTheOutputInsteadOfTelling()
     {
+        QFETCH(bool, found);
+        m_bOpenerFinds = found;
         const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
         CMessageBoxAnswerer answerer;
         ReplaceText(Field("sourceEdit"), m_strSource);
@@ -207,8 +221,15 @@ private Q_SLOTS:
         QTRY_COMPARE(m_opened.size(), size_t(1));
         QCOMPARE(m_opened.front(), QUrl::fromLocalFile(strEncrypted));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTest::qWait(50);
-        QVERIFY(answerer.Boxes().empty());
+        if (found) {
+            QTest::qWait(50);
+            QVERIFY(answerer.Boxes().empty());
+        } else {
+            QVERIFY(answerer.WaitForBoxes(1));
+            QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Warning);
+            QCOMPARE(answerer.Boxes().front().strText, Message(3020));
+        }
+        QVERIFY(ReadAll(strEncrypted).size() > SampleData().size());
     }
 
     // Escape, Close and the window manager's close ask before they stop a
@@ -345,6 +366,7 @@ private:
     QString m_strSource;
     CCryptDlg* m_pDlg = nullptr;
     std::vector<QUrl> m_opened;
+    bool m_bOpenerFinds = true;
 };
 
 QTEST_MAIN(TestJobFlow)
