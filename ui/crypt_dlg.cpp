@@ -79,6 +79,20 @@ int CCryptDlg::DoModal()
     return exec();
 }
 
+void CCryptDlg::SetStartPaths(const std::string& strSource, const std::string& strDest)
+{
+    m_strSource = strSource;
+    m_strDest = strDest;
+    UpdateData(false);
+    for (int nId : {IDC_SOURCE, IDC_DEST, IDC_PASSWORD}) {
+        auto& field = Control<QLineEdit>(*this, nId);
+        if (field.text().isEmpty()) {
+            field.setFocus();
+            break;
+        }
+    }
+}
+
 QWidget* CCryptDlg::GetDlgItem(int nId) const
 {
     const auto it = m_controls.find(nId);

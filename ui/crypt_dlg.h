@@ -39,6 +39,10 @@ public:
     // Runs the dialog until it is closed.
     int DoModal();
 
+    // Fills the two file fields as the program was asked to at its start
+    // (empty: left empty) and gives the focus to the first field still empty.
+    void SetStartPaths(const std::string& strSource, const std::string& strDest);
+
     // The control with id nId (as in template 102), or null.
     QWidget* GetDlgItem(int nId) const;
 
