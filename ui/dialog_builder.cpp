@@ -143,7 +143,8 @@ static void FitFontToScreen(QWidget& dialog)
         const QSize size = MapDialogRect(dialog102::kDialogRect, BaseUnitsOf(font)).size();
         return size.width() <= available.width() && size.height() + nTitleBar <= available.height();
     };
-    constexpr qreal kSmallestPointSize = 5.0;
+    // Small print on a very small screen rather than controls out of reach.
+    constexpr qreal kSmallestPointSize = 1.0;
     QFont font = dialog.font();
     if (font.pointSizeF() <= 0 || fits(font))
         return;

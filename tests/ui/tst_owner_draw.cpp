@@ -12,11 +12,13 @@
 
 namespace {
 
-// Colours no theme uses, so that each pixel says who painted it.
+// Colours no theme uses, so that each pixel says who painted it. The face is
+// the window's colour; the button colour differs from it, as under a dark
+// palette, and must show nowhere.
 const QColor kFace(10, 20, 30);
+const QColor kButton(100, 100, 100);
 const QColor kLink(200, 0, 0);
 const QColor kFrame(0, 0, 255);
-const QColor kWindow(100, 100, 100);
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 QImage Grab(QWidget* pWidget)
@@ -41,10 +43,10 @@ private Q_SLOTS:
     {
         m_pDlg = new CCryptDlg;
         QPalette palette = m_pDlg->palette();
-        palette.setColor(QPalette::Button, kFace);
+        palette.setColor(QPalette::Window, kFace);
+        palette.setColor(QPalette::Button, kButton);
         palette.setColor(QPalette::Link, kLink);
         palette.setColor(QPalette::WindowText, kFrame);
-        palette.setColor(QPalette::Window, kWindow);
         m_pDlg->setPalette(palette);
         m_pDlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
@@ -101,7 +103,7 @@ private Q_SLOTS:
         const QImage image = PaintedBar(width, 15, percent);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
-                QCOMPARE(QColor(image.pixel(x, y)), kWindow);
+                QCOMPARE(QColor(image.pixel(x, y)), kFace);
         }
     }
 
