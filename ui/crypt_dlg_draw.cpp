@@ -15,20 +15,17 @@ using namespace dialog102;
 void CCryptDlg::OnDrawItem(int nId, QPainter& painter, const QRect& rect)
 {
     const QPalette& colours = palette();
-    // The dialog's own face, which the buttons stand on: under a dark palette
-    // the button colour would show as a patch of another colour around them.
-    const QColor clrFace = colours.color(QPalette::Window);
     const qreal dScale = painter.device()->devicePixelRatioF();
     switch (nId) {
     case IDC_BROWSE_SOURCE:
     case IDC_BROWSE_DEST: {
         const bool bHover = nId == IDC_BROWSE_SOURCE ? m_bHoverSource : m_bHoverDest;
-        DrawBrowseButton(painter, rect, LoadBitmap(bHover ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED, dScale), clrFace);
+        DrawBrowseButton(painter, rect, LoadBitmap(bHover ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED, dScale));
         break;
     }
     case IDC_LINK: {
         const auto* pLink = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_LINK));
-        DrawLink(painter, rect, pLink ? pLink->text() : QString(), font(), clrFace, colours.color(QPalette::Link));
+        DrawLink(painter, rect, pLink ? pLink->text() : QString(), font(), colours.color(QPalette::Link));
         break;
     }
     case IDC_PROGRESS:

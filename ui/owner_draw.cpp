@@ -5,37 +5,33 @@
 
 #include <QPainter>
 
-QImage ReplaceKeyColour(const QImage& picture, QColor clrFace)
+QImage ReplaceKeyColour(const QImage& picture)
 {
-    QImage result = picture.convertToFormat(QImage::Format_RGB32);
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
     result.setDevicePixelRatio(picture.devicePixelRatio());
-    const QRgb face = clrFace.rgb();
     for (int x = 0; x < result.width(); ++x) {
         for (int y = 0; y < result.height(); ++y) {
             if ((result.pixel(x, y) & RGB_MASK) == (kPictureKeyColour & RGB_MASK))
-                result.setPixel(x, y, face);
+                result.setPixel(x, y, qRgba(0, 0, 0, 0));
         }
     }
     return result;
 }
 
-void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture, QColor clrFace)
+void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture)
 {
-    const QImage shown = ReplaceKeyColour(picture, clrFace);
+    const QImage shown = ReplaceKeyColour(picture);
     // Centred by its size on the screen, which is its pixels' only at scale 1.
     const QSize size = shown.deviceIndependentSize().toSize();
-    painter.fillRect(rect, clrFace);
     painter.drawImage(rect.left() + (rect.width() - size.width()) / 2,
                       rect.top() + (rect.height() - size.height()) / 2, shown);
 }
 
-void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrFace,
-              QColor clrLink)
+void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrLink)
 {
     font.setUnderline(true);
     painter.save();
     painter.setFont(font);
-    painter.fillRect(rect, clrFace);
     painter.setPen(clrLink);
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, strCaption);
     painter.restore();
