@@ -9,7 +9,8 @@ package_tools=(dpkg-dev file)
 case "${1:-build}" in
   package) packages+=("${package_tools[@]}") ;;
   test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
-                    "${package_tools[@]}" lintian desktop-file-utils appstream) ;;
+                    "${package_tools[@]}" lintian desktop-file-utils appstream
+                    xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac
 
