@@ -65,9 +65,7 @@ private Q_SLOTS:
             m_opened << url;
             onResult(true);
         });
-        m_pDlg->show();
-        m_pDlg->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
+        QVERIFY(ShowActive(*m_pDlg));
     }
     void cleanup()
     {
@@ -229,8 +227,7 @@ private Q_SLOTS:
         closer.start(10);
         for (const char* pszButton : {"sourceBrowseButton", "destBrowseButton"}) {
             const int nBefore = nDialogs;
-            m_pDlg->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
+            QVERIFY(ShowActive(*m_pDlg));
             QTest::keySequence(m_pDlg, QKeySequence::mnemonic(FindControl<QAbstractButton>(*m_pDlg, pszButton)->text()));
             QTRY_COMPARE(nDialogs, nBefore + 1);
         }
@@ -239,8 +236,7 @@ private Q_SLOTS:
                                                QKeySequence::mnemonic(Message(2006)).toString(QKeySequence::NativeText)));
 
         ProbeNowhere();
-        m_pDlg->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_pDlg));
+        QVERIFY(ShowActive(*m_pDlg));
         QTest::keySequence(m_pDlg, QKeySequence::mnemonic(Message(2014)));
         QTRY_COMPARE(m_opened.size(), qsizetype(1));
 

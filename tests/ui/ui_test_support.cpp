@@ -41,6 +41,13 @@ bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const
     return QTest::qWaitFor([&] { return m_boxes.size() >= nCount; }, nTimeoutMs);
 }
 
+bool ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 QString MessageTextOf(int nId, const QString& strArgument)
 {
     return QString::fromStdString(MessageText(nId, strArgument.toStdString()));

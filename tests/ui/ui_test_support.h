@@ -45,5 +45,9 @@ private:
     std::vector<const QMessageBox*> m_answering;
 };
 
+// Shows the window and makes it the active one, as a window manager would
+// (offscreen, nobody else does); false when it did not become active.
+[[nodiscard]] bool ShowActive(QWidget& window);
+
 // Text of message nId as the window shows it, the placeholder filled.
 QString MessageTextOf(int nId, const QString& strArgument = {});
