@@ -54,8 +54,9 @@ T& Control(const CCryptDlg& dlg, int nId)
 }  // namespace
 
 CCryptDlg::CCryptDlg(QWidget* pParent)
-    // No system menu and no close box: the cancel paths are the only way out.
-    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // No system menu, no minimise or maximise box. The title bar's close box
+    // that desktops on Linux expect ends in the cancel path like every other way out.
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_hIcon(LoadAppIcon()),
       m_openUrl([this](const QUrl& url, OpenResult onResult) { OpenWithDesktop(url, this, std::move(onResult)); })
 {
