@@ -17,6 +17,7 @@
 #include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"
 
+class QMessageBox;
 class QPainter;
 class QRadioButton;
 class QThread;
@@ -100,6 +101,9 @@ private:
     // Escape, Close or the window manager's close while a job runs.
     void AskToStopJob();
     void StopJobs();
+    // A job has ended (not a start refused as busy): a question about
+    // stopping it no longer applies.
+    void OnJobEnded();
 
     void OnBrowseSource();
     void OnBrowseDest();
@@ -134,7 +138,7 @@ private:
     // Set while a job runs: jobs test and set it in one step, and so does a close.
     std::atomic<bool> m_bBusy = false;
 
-    bool m_bAskingToStop = false;   // the question is open: the next close does not ask again
+    QPointer<QMessageBox> m_pStopQuestion;  // open while the window asks whether to stop the job
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;

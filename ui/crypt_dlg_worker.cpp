@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QThread>
 
 #include "jobs/jobs.h"
@@ -64,7 +65,10 @@ void CCryptDlg::WorkerThreadProc(JobSettings settings, const CStopRequest& stop)
     CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here
     // without a word. A stopped job has said nothing: the window says why it ended.
-    if (RunJob(settings, host, m_bBusy) == JobOutcome::Stopped)
+    const JobOutcome outcome = RunJob(settings, host, m_bBusy);
+    if (outcome != JobOutcome::Busy)
+        QMetaObject::invokeMethod(this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
+    if (outcome == JobOutcome::Stopped)
         host.ShowMessage(IDS_JOB_STOPPED, MessageIcon::Exclamation, {});
     // The pause after a job; cut short when the window goes.
     m_endPauses.tryAcquire(1, 500);
@@ -73,13 +77,16 @@ void CCryptDlg::WorkerThreadProc(JobSettings settings, const CStopRequest& stop)
 void CCryptDlg::AskToStopJob()
 {
     // The window manager may ask to close again while the question is open.
-    if (m_bAskingToStop)
+    if (m_pStopQuestion)
         return;
-    m_bAskingToStop = true;
-    const bool bStop = AskYesNo(this, IDS_ASK_STOP);
-    m_bAskingToStop = false;
-    if (bStop)
+    if (AskYesNo(this, IDS_ASK_STOP, &m_pStopQuestion))
         StopJobs();
+}
+
+void CCryptDlg::OnJobEnded()
+{
+    if (m_pStopQuestion && !IsBusy())
+        m_pStopQuestion->reject();
 }
 
 void CCryptDlg::StopJobs()

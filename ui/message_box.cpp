@@ -35,11 +35,13 @@ void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const
     ExecMessageBox(pParent, nId, icon, strArgument, Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 }
 
-bool AskYesNo(QWidget* pParent, int nId)
+bool AskYesNo(QWidget* pParent, int nId, QPointer<QMessageBox>* ppOpen)
 {
     QMessageBox box(QMessageBox::Question, QString::fromStdString(LoadMessage(kIdsTitle)),
                     QString::fromStdString(LoadMessage(nId)), QMessageBox::Yes | QMessageBox::No, pParent);
     box.setDefaultButton(QMessageBox::No);
     box.setTextFormat(Qt::PlainText);
+    if (ppOpen)
+        *ppOpen = &box;
     return box.exec() == QMessageBox::Yes;
 }

@@ -1,8 +1,11 @@
 #pragma once
 #include <string>
 
+#include <QPointer>
+
 #include "jobs/job_host.h"
 
+class QMessageBox;
 class QWidget;
 
 // The text of message nId with strArgument in its placeholder, if it has one.
@@ -16,5 +19,7 @@ void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::stri
 void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument);
 
 // Asks the question of message nId over pParent with Yes and No, No being
-// the default (Enter) and Escape's answer. True for Yes.
-bool AskYesNo(QWidget* pParent, int nId);
+// the default (Enter) and Escape's answer. True for Yes. While it is open,
+// *ppOpen (when given) points to the box, so that the asker can withdraw the
+// question (close it as No) when it no longer applies.
+bool AskYesNo(QWidget* pParent, int nId, QPointer<QMessageBox>* ppOpen = nullptr);

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -301,6 +303,37 @@ private Q_SLOTS:
         QCOMPARE(answerer.Boxes().back().strText, Message(3009));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QVERIFY(ReadAll(strDest).size() > SampleData().size());
+    }
+
+    // A job that ends while the window asks whether to stop it takes the
+    // question away: there is nothing left to stop.
+    void questionGoesWhenTheJobEnds()
+    {
+        const QString strBig = m_dir.filePath(QStringLiteral("mid.bin"));
+        QFile big(strBig);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(64) << 20));
+        big.close();
+        CMessageBoxAnswerer answerer;
+        answerer.LeaveOpen(QMessageBox::Question);
+        // Should the window not take its question back, the test does, and fails.
+        bool bTimedOut = false;
+        QTimer::singleShot(30000, this, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                bTimedOut = true;
+                pBox->reject();
+            }
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), m_dir.filePath(QStringLiteral("mid.zc")));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+        CloseWindow(QStringLiteral("escape"));  // returns once the question has gone
+        QVERIFY(!bTimedOut);
+        // Asked, then done (the completion box came while the question was open), and nothing stopped.
+        QCOMPARE(answerer.Boxes().size(), size_t(2));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QVERIFY(m_pDlg->isVisible());
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(64) << 20));
     }
 
 private:

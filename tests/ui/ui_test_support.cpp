@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPointer>
 #include <QTest>
 
 #include "ui/message_box.h"
@@ -20,8 +19,14 @@ void CMessageBoxAnswerer::AnswerOpenBox()
     auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (!pBox || !pBox->isVisible() || std::find(m_answering.begin(), m_answering.end(), pBox) != m_answering.end())
         return;
-    m_answering.push_back(pBox);
+    if (std::find(m_leftOpen.begin(), m_leftOpen.end(), pBox) != m_leftOpen.end())
+        return;
     m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons()});
+    if (pBox->icon() == m_leaveOpen && m_leaveOpen != QMessageBox::NoIcon) {
+        m_leftOpen.emplace_back(pBox);
+        return;
+    }
+    m_answering.push_back(pBox);
     const QPointer<QMessageBox> box(pBox);
     if (m_onBox)
         m_onBox(*pBox);

@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +33,8 @@ public:
     explicit CMessageBoxAnswerer(BoxHandler onBox = {});
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
+    // Boxes with this icon are recorded but left open, for the window to close.
+    void LeaveOpen(QMessageBox::Icon icon) { m_leaveOpen = icon; }
     // Waits until nCount boxes have been answered.
     bool WaitForBoxes(size_t nCount, int nTimeoutMs = 20000) const;
 
@@ -43,6 +46,8 @@ private:
     std::vector<Box> m_boxes;
     // Boxes being answered: the test's look at the window may run the event loop.
     std::vector<const QMessageBox*> m_answering;
+    QMessageBox::Icon m_leaveOpen = QMessageBox::NoIcon;
+    std::vector<QPointer<QMessageBox>> m_leftOpen;
 };
 
 // Shows the window and makes it the active one, as a window manager would
