@@ -33,7 +33,7 @@ constexpr int IDS_FILE_FILTER = 3001;
 constexpr int IDS_OPEN_SOURCE = 3002;
 constexpr int IDS_SAVE_DEST = 3003;
 constexpr int IDS_PASSWORD_TOO_LONG = 3013;
-constexpr int IDS_PROGRESS_NAME = 3022;
+constexpr int IDS_PROGRESS_NAME = 3030;
 
 // The longest password a job takes, in bytes of UTF-8.
 constexpr qsizetype kMaxPasswordBytes = 255;

@@ -13,7 +13,7 @@
 namespace {
 
 constexpr int IDS_HOME_PAGE = 3000;
-constexpr int IDS_NO_BROWSER = 3021;
+constexpr int IDS_NO_BROWSER = 3029;
 constexpr const char* kAgentName = "ZeltaWisp";
 // The window stays responsive during the probe; the browser waits for it at
 // most this long.

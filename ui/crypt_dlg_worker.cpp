@@ -17,8 +17,8 @@ using namespace dialog102;
 
 namespace {
 
-constexpr int IDS_ASK_STOP = 3018;
-constexpr int IDS_JOB_STOPPED = 3019;
+constexpr int IDS_ASK_STOP = 3026;
+constexpr int IDS_JOB_STOPPED = 3027;
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
 
-static constexpr int kIdsDoneButNotOpened = 3020;
+static constexpr int kIdsDoneButNotOpened = 3028;
 
 void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {

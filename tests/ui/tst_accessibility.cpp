@@ -100,7 +100,7 @@ private Q_SLOTS:
             {"decryptButton", QAccessible::Button, {}},
             {"cancelButton", QAccessible::Button, {}},
             {"linkButton", QAccessible::Link, WithoutMnemonic(Message(2014))},
-            {"progressBar", QAccessible::ProgressBar, Message(3022)},
+            {"progressBar", QAccessible::ProgressBar, Message(3030)},
         };
         std::set<QString> named;
         for (const auto& control : controls) {

@@ -229,7 +229,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(answerer.WaitForBoxes(1));
             QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Warning);
-            QCOMPARE(answerer.Boxes().front().strText, Message(3020));
+            QCOMPARE(answerer.Boxes().front().strText, Message(3028));
         }
         QVERIFY(ReadAll(strEncrypted).size() > SampleData().size());
     }
@@ -277,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.Boxes().size(), size_t(1));
         const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
         QCOMPARE(question.icon, QMessageBox::Question);
-        QCOMPARE(question.strText, Message(3018));
+        QCOMPARE(question.strText, Message(3026));
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
         if (!yes) {
             QVERIFY(m_pDlg->isVisible());
@@ -288,7 +288,7 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
         const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
         QCOMPARE(stopped.icon, QMessageBox::Warning);
-        QCOMPARE(stopped.strText, Message(3019));
+        QCOMPARE(stopped.strText, Message(3027));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
         QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));

@@ -197,7 +197,7 @@ private Q_SLOTS:
         QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
         QVERIFY(answerer.WaitForBoxes(1));
         const QString strAddress = QString::fromStdString(LoadMessage(3000));
-        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(3021, strAddress));
+        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(3029, strAddress));
         QVERIFY(answerer.Boxes().front().strText.endsWith(strAddress));
         QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
         QVERIFY(flags.testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
