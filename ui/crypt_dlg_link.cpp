@@ -7,11 +7,13 @@
 
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
+#include "ui/message_box.h"
 #include "ui/url_probe.h"
 
 namespace {
 
 constexpr int IDS_HOME_PAGE = 3000;
+constexpr int IDS_NO_BROWSER = 3029;
 constexpr const char* kAgentName = "ZeltaWisp";
 // The window stays responsive during the probe; the browser waits for it at
 // most this long.
@@ -22,7 +24,12 @@ constexpr std::chrono::seconds kProbeTimeout(10);
 void CCryptDlg::OnLinkClicked()
 {
     ProbeUrl(LoadMessage(IDS_HOME_PAGE), kAgentName, [this](int) {
-        OpenUrl(QUrl(QString::fromStdString(LoadMessage(IDS_HOME_PAGE))));
+        const std::string strAddress = LoadMessage(IDS_HOME_PAGE);
+        // Without a browser the address is shown, ready to be copied.
+        OpenUrl(QUrl(QString::fromStdString(strAddress)), [this, strAddress](bool bOpened) {
+            if (!bOpened)
+                ShowSelectableMessageBox(this, IDS_NO_BROWSER, MessageIcon::Stop, strAddress);
+        });
     });
 }
 

@@ -13,12 +13,33 @@ static constexpr int kIdsTitle = 2000;
 namespace {
 
 // Plain text: a file name is shown as it is, never read as markup.
-void ShowBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strText)
+void ShowBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strText,
+             Qt::TextInteractionFlags flags = Qt::NoTextInteraction)
 {
     QMessageBox box(icon, QString::fromStdString(LoadMessage(kIdsTitle)), QString::fromStdString(strText),
                     QMessageBox::Ok, pParent);
     box.setTextFormat(Qt::PlainText);
+    if (flags != Qt::NoTextInteraction)
+        box.setTextInteractionFlags(flags);
     box.exec();
+}
+
+// Yes and No, No being the default (Enter) and Escape's answer. True for Yes.
+bool AskBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strText, QPointer<QMessageBox>* ppOpen)
+{
+    QMessageBox box(icon, QString::fromStdString(LoadMessage(kIdsTitle)), QString::fromStdString(strText),
+                    QMessageBox::Yes | QMessageBox::No, pParent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    if (ppOpen)
+        *ppOpen = &box;
+    return box.exec() == QMessageBox::Yes;
+}
+
+QMessageBox::Icon BoxIcon(MessageIcon icon)
+{
+    return icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning;
 }
 
 } // namespace
@@ -39,13 +60,8 @@ void ShowErrorBox(QWidget* pParent, const JobError& error)
 
 bool AskToDecryptAnywayBox(QWidget* pParent, const JobError& refusal)
 {
-    const std::string strText = ErrorBoxText(refusal) + "\n\n" + LoadMessage(MSG_DECRYPT_ANYWAY);
-    QMessageBox box(QMessageBox::Warning, QString::fromStdString(LoadMessage(kIdsTitle)),
-                    QString::fromStdString(strText), QMessageBox::Yes | QMessageBox::No, pParent);
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::No);
-    box.setEscapeButton(QMessageBox::No);
-    return box.exec() == QMessageBox::Yes;
+    return AskBox(pParent, QMessageBox::Warning, ErrorBoxText(refusal) + "\n\n" + LoadMessage(MSG_DECRYPT_ANYWAY),
+                  nullptr);
 }
 
 std::string MessageText(int nId, const std::string& strArgument)
@@ -55,6 +71,16 @@ std::string MessageText(int nId, const std::string& strArgument)
 
 void ShowMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
 {
-    ShowBox(pParent, icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-            MessageText(nId, strArgument));
+    ShowBox(pParent, BoxIcon(icon), MessageText(nId, strArgument));
+}
+
+void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const std::string& strArgument)
+{
+    ShowBox(pParent, BoxIcon(icon), MessageText(nId, strArgument),
+            Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+bool AskYesNo(QWidget* pParent, int nId, QPointer<QMessageBox>* ppOpen)
+{
+    return AskBox(pParent, QMessageBox::Question, LoadMessage(nId), ppOpen);
 }

@@ -7,6 +7,8 @@
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
 
+static constexpr int kIdsDoneButNotOpened = 3028;
+
 void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
     CCryptDlg& dlg = m_dlg;
@@ -65,6 +67,13 @@ void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     CCryptDlg& dlg = m_dlg;
     QMetaObject::invokeMethod(
-        &dlg, [&dlg, url = QUrl::fromLocalFile(QString::fromStdString(strPath))] { dlg.OpenUrl(url); },
+        &dlg,
+        [&dlg, url = QUrl::fromLocalFile(QString::fromStdString(strPath))] {
+            // The job is done all the same: say so, and that nothing could open it.
+            dlg.OpenUrl(url, [&dlg](bool bOpened) {
+                if (!bOpened)
+                    ShowMessageBox(&dlg, kIdsDoneButNotOpened, MessageIcon::Exclamation, {});
+            });
+        },
         Qt::QueuedConnection);
 }

@@ -5,14 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -92,7 +96,10 @@ private Q_SLOTS:
         m_strSource = m_dir.filePath(QStringLiteral("plain.bin"));
         QVERIFY(WriteAll(m_strSource, SampleData()));
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened.push_back(url); });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened.push_back(url);
+            onResult(m_bOpenerFinds);
+        });
         m_pDlg->show();
         // Without a window manager nobody else activates it.
         m_pDlg->activateWindow();
@@ -102,6 +109,7 @@ private Q_SLOTS:
     {
         delete m_pDlg;
         m_opened.clear();
+        m_bOpenerFinds = true;
     }
 
     void encryptsAndDecryptsLikeTheCommandLine_data()
@@ -122,7 +130,6 @@ private Q_SLOTS:
         connect(m_pDlg, &QWidget::windowTitleChanged, this, [&](const QString& strTitle) { titles << strTitle; });
 
         CMessageBoxAnswerer answerer([&](const QMessageBox&) {
-            CheckClosingIsRefused();
             if (answerer.Boxes().size() == 1)
                 CheckSecondStartDoesNothing();
         });
@@ -254,8 +261,18 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(strOut), yes);
     }
 
+    // The output opens in its program instead of the completion box; when no
+    // program can open it, the box comes after all and says so.
+    void runAfterOpensTheOutputInsteadOfTelling_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program can open it") << false;
+    }
     void runAfterOpensTheOutputInsteadOfTelling()
     {
+        QFETCH(bool, found);
+        m_bOpenerFinds = found;
         const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
         CMessageBoxAnswerer answerer;
         ReplaceText(Field("sourceEdit"), m_strSource);
@@ -265,23 +282,132 @@ private Q_SLOTS:
         QTRY_COMPARE(m_opened.size(), size_t(1));
         QCOMPARE(m_opened.front(), QUrl::fromLocalFile(strEncrypted));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTest::qWait(50);
-        QVERIFY(answerer.Boxes().empty());
+        if (found) {
+            QTest::qWait(50);
+            QVERIFY(answerer.Boxes().empty());
+        } else {
+            QVERIFY(answerer.WaitForBoxes(1));
+            QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Warning);
+            QCOMPARE(answerer.Boxes().front().strText, Message(3028));
+        }
+        QVERIFY(ReadAll(strEncrypted).size() > SampleData().size());
+    }
+
+    // Escape, Close and the window manager's close ask before they stop a
+    // job. No lets it run on; Yes stops it, leaves no partial output and the
+    // earlier destination as it was, and the window says so and stays open.
+    void closingDuringAJobAsksToStopIt_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");  // the first answer
+        QTest::newRow("Escape, No, then Close, Yes") << "escape" << false;
+        QTest::newRow("window manager's close, No, then Close, Yes") << "close" << false;
+        QTest::newRow("Close button, Yes") << "button" << true;
+    }
+    void closingDuringAJobAsksToStopIt()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        // Sparse, so cheap to make, and long enough for method 2 to be stopped half-way.
+        const QString strBig = m_dir.filePath(QStringLiteral("big.bin"));
+        const QString strDest = m_dir.filePath(QStringLiteral("big.zc"));
+        QFile big(strBig);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(1) << 30));
+        big.close();
+        const QByteArray earlier("the earlier destination");
+        QVERIFY(WriteAll(strDest, earlier));
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+
+        bool bAnswerYes = yes;
+        CMessageBoxAnswerer answerer([&](QMessageBox& box) {
+            if (box.icon() != QMessageBox::Question)
+                return;
+            QVERIFY(m_pDlg->isVisible());
+            QCOMPARE(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::No));
+            box.button(bAnswerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), strDest);
+        QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, "method2Radio"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+
+        CloseWindow(way);
+        QCOMPARE(answerer.Boxes().size(), size_t(1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.strText, Message(3026));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!yes) {
+            QVERIFY(m_pDlg->isVisible());
+            QVERIFY(m_pDlg->IsBusy());
+            bAnswerYes = true;
+            CloseWindow(QStringLiteral("button"));
+        }
+        QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
+        const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
+        QCOMPARE(stopped.icon, QMessageBox::Warning);
+        QCOMPARE(stopped.strText, Message(3027));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
+        QVERIFY(m_pDlg->isVisible());
+        QCOMPARE(ReadAll(strDest), earlier);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+
+        // The stop was for that job only: the next one runs to its end.
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(answerer.Boxes().size() + 1));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QVERIFY(ReadAll(strDest).size() > SampleData().size());
+    }
+
+    // A job that ends while the window asks whether to stop it takes the
+    // question away: there is nothing left to stop.
+    void questionGoesWhenTheJobEnds()
+    {
+        const QString strBig = m_dir.filePath(QStringLiteral("mid.bin"));
+        QFile big(strBig);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(64) << 20));
+        big.close();
+        CMessageBoxAnswerer answerer;
+        answerer.LeaveOpen(QMessageBox::Question);
+        // Should the window not take its question back, the test does, and fails.
+        bool bTimedOut = false;
+        QTimer::singleShot(30000, this, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                bTimedOut = true;
+                pBox->reject();
+            }
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), m_dir.filePath(QStringLiteral("mid.zc")));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+        CloseWindow(QStringLiteral("escape"));  // returns once the question has gone
+        QVERIFY(!bTimedOut);
+        // Asked, then done (the completion box came while the question was open), and nothing stopped.
+        QCOMPARE(answerer.Boxes().size(), size_t(2));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QVERIFY(m_pDlg->isVisible());
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(64) << 20));
     }
 
 private:
-    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
-
-    // While a job runs (its completion box is open) nothing closes the window.
-    void CheckClosingIsRefused()
+    // The three ways a person closes the window.
+    void CloseWindow(const QString& strWay)
     {
-        QVERIFY(m_pDlg->IsBusy());
-        QTest::keyClick(m_pDlg, Qt::Key_Escape);
-        QVERIFY(m_pDlg->isVisible());
-        QVERIFY(!m_pDlg->close());
-        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
-        QVERIFY(m_pDlg->isVisible());
+        if (strWay == QLatin1String("escape"))
+            QTest::keyClick(m_pDlg, Qt::Key_Escape);
+        else if (strWay == QLatin1String("close"))
+            QVERIFY(!m_pDlg->close());
+        else
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
     }
+
+    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
 
     // A start while a job runs gets a worker of its own, which finds the job
     // running and ends without a word.
@@ -332,6 +458,7 @@ private:
     QString m_strSource;
     CCryptDlg* m_pDlg = nullptr;
     std::vector<QUrl> m_opened;
+    bool m_bOpenerFinds = true;
 };
 
 QTEST_MAIN(TestJobFlow)

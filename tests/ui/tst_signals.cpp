@@ -27,9 +27,12 @@ namespace {
 constexpr const char* kWindowJob = "--window-job";
 
 // The window with a method-2 job from strSource to strDest, started as a user would.
-int RunWindowWithJob(int argc, char** argv)
+int RunWindowWithJob(char** argv)
 {
-    QApplication app(argc, argv);
+    // The window reads its own command line: it gets the two files, as from a file manager.
+    char* apszWindowArgs[] = {argv[0], argv[2], argv[3], nullptr};
+    int nWindowArgs = 3;
+    QApplication app(nWindowArgs, apszWindowArgs);
     const QString strSource = QString::fromLocal8Bit(argv[2]);
     const QString strDest = QString::fromLocal8Bit(argv[3]);
     QTimer::singleShot(0, [&] {
@@ -118,7 +121,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     if (argc == 4 && qstrcmp(argv[1], kWindowJob) == 0)
-        return RunWindowWithJob(argc, argv);
+        return RunWindowWithJob(argv);
     QApplication app(argc, argv);
     TestSignals test;
     return QTest::qExec(&test, argc, argv);

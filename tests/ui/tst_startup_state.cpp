@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
@@ -159,8 +160,13 @@ private Q_SLOTS:
         // 127 two-byte characters make 254 bytes: neither another one nor a
         // three-byte one fits any more, a one-byte one does.
         TypeText(pPassword, QString(127, QChar(0x00E9)));
+        QVERIFY(!QToolTip::isVisible());
         TypeText(pPassword, QString(QChar(0x00E9)) + QChar(0x20AC));
         QCOMPARE(pPassword->text().toUtf8().size(), 254);
+        // Refused where it can be seen, not dropped in silence.
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Message(3013));
+        QToolTip::hideText();
         TypeText(pPassword, QStringLiteral("ab"));
         QCOMPARE(pPassword->text().toUtf8().size(), 255);
         QVERIFY(pPassword->text().endsWith(QLatin1Char('a')));
@@ -168,8 +174,11 @@ private Q_SLOTS:
         // Pasting more than fits is refused as a whole, never cut.
         pPassword->clear();
         QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+        QTRY_VERIFY(!QToolTip::isVisible());
         pPassword->paste();
         QVERIFY(pPassword->text().isEmpty());
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Message(3013));
         QApplication::clipboard()->setText(QString(255, QLatin1Char('x')));
         pPassword->paste();
         QCOMPARE(pPassword->text().size(), 255);

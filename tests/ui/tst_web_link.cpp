@@ -96,7 +96,10 @@ private Q_SLOTS:
     void init()
     {
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened << OpenedUrl{url, m_pServer ? m_pServer->Requests().size() : 0}; });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened << OpenedUrl{url, m_pServer ? m_pServer->Requests().size() : 0};
+            onResult(m_bBrowserStarts);
+        });
         m_pDlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
     }
@@ -104,6 +107,7 @@ private Q_SLOTS:
     {
         delete m_pDlg;
         m_opened.clear();
+        m_bBrowserStarts = true;
         m_pServer.reset();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
@@ -182,6 +186,23 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), qsizetype(1));
     }
 
+    // Without a browser the address is shown where it can be copied from.
+    void noBrowserShowsTheAddress()
+    {
+        m_bBrowserStarts = false;
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), ClosedPort()));
+        Qt::TextInteractionFlags flags;
+        CMessageBoxAnswerer answerer([&](const QMessageBox& box) { flags = box.textInteractionFlags(); });
+        QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        const QString strAddress = QString::fromStdString(LoadMessage(3000));
+        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(3029, strAddress));
+        QVERIFY(answerer.Boxes().front().strText.endsWith(strAddress));
+        QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
+        QVERIFY(flags.testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+    }
+
 private:
     struct OpenedUrl {
         QUrl url;
@@ -191,6 +212,7 @@ private:
     CCryptDlg* m_pDlg = nullptr;
     std::unique_ptr<CRecordingServer> m_pServer;
     QList<OpenedUrl> m_opened;
+    bool m_bBrowserStarts = true;
 };
 
 QTEST_MAIN(TestWebLink)

@@ -1,5 +1,7 @@
 #include "ui_test_support.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
@@ -16,26 +18,44 @@ CMessageBoxAnswerer::CMessageBoxAnswerer(BoxHandler onBox) : m_onBox(std::move(o
 void CMessageBoxAnswerer::AnswerOpenBox()
 {
     auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (m_bAnswering || !pBox || !pBox->isVisible())
+    if (!pBox || !pBox->isVisible() || std::find(m_answering.begin(), m_answering.end(), pBox) != m_answering.end())
         return;
-    m_bAnswering = true;
+    if (std::find(m_leftOpen.begin(), m_leftOpen.end(), pBox) != m_leftOpen.end())
+        return;
     QPushButton* pDefault = pBox->defaultButton();
     m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons(),
                        pDefault != nullptr ? pBox->standardButton(pDefault) : QMessageBox::NoButton});
+    if (pBox->icon() == m_leaveOpen && m_leaveOpen != QMessageBox::NoIcon) {
+        m_leftOpen.emplace_back(pBox);
+        return;
+    }
+    m_answering.push_back(pBox);
+    const QPointer<QMessageBox> box(pBox);
     if (m_onBox)
         m_onBox(*pBox);
-    if (QAbstractButton* pAnswer = pBox->button(m_answer))
-        pAnswer->click();
-    else if (QAbstractButton* pOk = pBox->button(QMessageBox::Ok))
-        pOk->click();
-    else
-        pBox->reject();
-    m_bAnswering = false;
+    if (box && box->isVisible()) {
+        if (QAbstractButton* pAnswer = box->button(m_answer))
+            pAnswer->click();
+        else if (QAbstractButton* pOk = box->button(QMessageBox::Ok))
+            pOk->click();
+        else if (QAbstractButton* pEscape = box->escapeButton())
+            pEscape->click();
+        else
+            box->reject();
+    }
+    m_answering.erase(std::find(m_answering.begin(), m_answering.end(), pBox));
 }
 
 bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const
 {
     return QTest::qWaitFor([&] { return m_boxes.size() >= nCount; }, nTimeoutMs);
+}
+
+bool ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
 }
 
 QString MessageTextOf(int nId, const QString& strArgument)
