@@ -3,9 +3,11 @@
 # machine lacks. Usage: scripts/install-deps.sh build|test|bench
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+# dpkg-dev gives the hardening flags (dpkg-buildflags); devscripts checks them (hardening-check).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev)
 case "${1:-build}" in
-  test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth) ;;
+  test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
+                    devscripts) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac
 
