@@ -36,14 +36,16 @@ start_files_marked() {
 
 # Checks that the build folder holds compiled objects and that each carries the CET marking.
 objects_marked() {
-  local object count=0 status=0
+  local object unmarked=() count=0
   while IFS= read -r -d '' object; do
     count=$((count + 1))
-    readelf -n "$object" | grep -c "$kCetMarking" >/dev/null ||
-      { echo "built without control-flow protection: $object" >&2; status=1; }
+    readelf -n "$object" | grep -c "$kCetMarking" >/dev/null || unmarked+=("$object")
   done < <(find "$build" -path '*/CMakeScratch' -prune -o -path '*/CMakeFiles/*.dir/*' -name '*.o' -print0)
-  ((count)) || { echo "no compiled objects in $build" >&2; return 1; }
-  return $status
+  ((count)) || { echo "no compiled objects in $build"; return 1; }
+  ((${#unmarked[@]} == 0)) && return 0
+  echo "${#unmarked[@]} of $count objects of $build built without control-flow protection, such as:"
+  printf '  %s\n' "${unmarked[@]:0:5}"
+  return 1
 }
 
 # Checks that a program probes each page of its large stack frames (an OR of 0 into the new top).
@@ -57,17 +59,20 @@ cmake --install "$build" --prefix "$stage" >/dev/null
 programs=("$stage"/bin/*)
 [[ -x ${programs[0]} ]] || { echo "$build installs no program" >&2; exit 1; }
 
+status=0
 options=()
 if [[ $(uname -m) != x86_64 ]]; then
   echo "control-flow protection: hardening-check knows it on x86 only; not checked"
   options+=(--nocfprotection)
 elif ! start_files_marked; then
-  objects_marked || exit 1
-  echo "control-flow protection: every object of $build is marked; the C library's start files are not, so the programs cannot be"
+  if objects_marked; then
+    echo "control-flow protection: every object of $build is marked; the C library's start files are not, so the programs cannot be"
+  else
+    status=1
+  fi
   options+=(--nocfprotection)
 fi
 
-status=0
 for program in "${programs[@]}"; do
   report=$(hardening-check "${options[@]}" "$program") || status=1
   echo "$report"

@@ -339,12 +339,14 @@ TEST_P(NotATrailer, ReadsAsNone)
     EXPECT_EQ(ReadTrailerOf(folder / "f"), 0);
 }
 
-std::string NotATrailerName(const testing::TestParamInfo<NotATrailerCase>& param)
+// A table row's name in the test's name.
+template <class Case>
+std::string RowName(const testing::TestParamInfo<Case>& param)
 {
     return param.param.pszName;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NotATrailer, testing::ValuesIn(kNotTrailers), NotATrailerName);
+INSTANTIATE_TEST_SUITE_P(Files, NotATrailer, testing::ValuesIn(kNotTrailers), RowName<NotATrailerCase>);
 
 // A header block of nHeader bytes as another writer could make it: valid fields and
 // the password "pw", then zero padding up to the length; whitened and enciphered
@@ -392,12 +394,7 @@ const HeaderBoundCase kHeaderBounds[] = {
     {"LargeOneBlockPast", TrailerVariant::Large, 360, 0},
 };
 
-std::string HeaderBoundName(const testing::TestParamInfo<HeaderBoundCase>& param)
-{
-    return param.param.pszName;
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, HeaderBound, testing::ValuesIn(kHeaderBounds), HeaderBoundName);
+INSTANTIATE_TEST_SUITE_P(Lengths, HeaderBound, testing::ValuesIn(kHeaderBounds), RowName<HeaderBoundCase>);
 
 TEST(Trailer, ValidFilesReadBackAtPositionZero)
 {
