@@ -9,7 +9,7 @@
 # - Control-flow protection (CET) marks a program only when every object linked
 #   into it is marked, the C library's start files included. Where those carry
 #   no marking (Debian 12, for one), no program built here can show it; then
-#   every object compiled in the build folder must carry the marking instead,
+#   every object compiled into the programs must carry the marking instead,
 #   and hardening-check is told not to look for it.
 # - hardening-check recognises only the probing loop of stack clash protection
 #   and says "unknown" for a program whose frames are probed page by page
@@ -34,16 +34,27 @@ start_files_marked() {
   done
 }
 
-# Checks that the build folder holds compiled objects and that each carries the CET marking.
+# Prints the objects compiled into the programs (with Ninja), else every object of the build folder.
+program_objects() {
+  local targets=(zeltacrypt-cli)
+  if [[ -x $build/zeltacrypt ]]; then targets+=(zeltacrypt); fi
+  if [[ -f $build/build.ninja ]]; then
+    ninja -C "$build" -t inputs "${targets[@]}" | sed -n "s|^\(.*\.o\)\$|$build/\1|p"
+  else
+    find "$build" -path '*/CMakeScratch' -prune -o -path '*/CMakeFiles/*.dir/*' -name '*.o' -print
+  fi
+}
+
+# Checks that the programs have compiled objects and that each carries the CET marking.
 objects_marked() {
   local object unmarked=() count=0
-  while IFS= read -r -d '' object; do
+  while IFS= read -r object; do
     count=$((count + 1))
     readelf -n "$object" | grep -c "$kCetMarking" >/dev/null || unmarked+=("$object")
-  done < <(find "$build" -path '*/CMakeScratch' -prune -o -path '*/CMakeFiles/*.dir/*' -name '*.o' -print0)
+  done < <(program_objects)
   ((count)) || { echo "no compiled objects in $build"; return 1; }
   ((${#unmarked[@]} == 0)) && return 0
-  echo "${#unmarked[@]} of $count objects of $build built without control-flow protection, such as:"
+  echo "${#unmarked[@]} of $count objects of the programs built without control-flow protection, such as:"
   printf '  %s\n' "${unmarked[@]:0:5}"
   return 1
 }
@@ -66,7 +77,7 @@ if [[ $(uname -m) != x86_64 ]]; then
   options+=(--nocfprotection)
 elif ! start_files_marked; then
   if objects_marked; then
-    echo "control-flow protection: every object of $build is marked; the C library's start files are not, so the programs cannot be"
+    echo "control-flow protection: every object compiled into the programs is marked; the C library's start files are not, so the programs cannot be"
   else
     status=1
   fi
