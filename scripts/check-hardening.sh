@@ -69,6 +69,7 @@ trap 'rm -rf "$stage"' EXIT
 cmake --install "$build" --prefix "$stage" >/dev/null
 programs=("$stage"/bin/*)
 [[ -x ${programs[0]} ]] || { echo "$build installs no program" >&2; exit 1; }
+programs=("${programs[@]##*/}")
 
 status=0
 options=()
@@ -85,10 +86,11 @@ elif ! start_files_marked; then
 fi
 
 for program in "${programs[@]}"; do
-  report=$(hardening-check "${options[@]}" "$program") || status=1
+  # Run from the scratch folder, so that the report names the program, not the folder.
+  report=$(cd "$stage/bin" && hardening-check "${options[@]}" "$program") || status=1
   echo "$report"
   if [[ $(uname -m) == x86_64 ]] && grep -q 'Stack clash protection: unknown' <<<"$report"; then
-    if has_stack_probes "$program"; then
+    if has_stack_probes "$stage/bin/$program"; then
       echo " Stack clash protection: yes (frames probed page by page)"
     else
       echo " Stack clash protection: no, no stack probes found"
