@@ -1,13 +1,26 @@
-#include "ui/utf8_limit_validator.h"
+#include "ui/password_validator.h"
 
-CUtf8LimitValidator::CUtf8LimitValidator(qsizetype nMaxBytes, QObject* pParent)
-    : QValidator(pParent), m_nMaxBytes(nMaxBytes)
+#include <string>
+
+#include "jobs/recorded_password.h"
+#include "jobs/secure_wipe.h"
+#include "jobs/trailer.h"
+
+CPasswordValidator::CPasswordValidator(QObject* pParent) : QValidator(pParent)
 {
 }
 
-QValidator::State CUtf8LimitValidator::validate(QString& strInput, int&) const
+QValidator::State CPasswordValidator::validate(QString& strInput, int&) const
 {
     // Refused rather than cut: a password shortened behind the user's back
     // would encrypt with a key that nobody typed.
-    return strInput.toUtf8().size() <= m_nMaxBytes ? Acceptable : Invalid;
+    QByteArray utf8 = strInput.toUtf8();
+    bool bFits = static_cast<size_t>(utf8.size()) <= kMaxTrailerPassword;
+    if (!bFits) {
+        std::string strTyped(utf8.constData(), static_cast<size_t>(utf8.size()));
+        bFits = ShortestPasswordEncoding(strTyped) <= kMaxTrailerPassword;
+        SecureWipe(strTyped);
+    }
+    SecureWipe(utf8.data(), static_cast<size_t>(utf8.size()));
+    return bFits ? Acceptable : Invalid;
 }
