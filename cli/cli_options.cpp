@@ -81,7 +81,8 @@ public:
     {
         m_options.strPasswordEncoding = strName;
         return IsPasswordEncoding(strName) ||
-               Fail("unknown password encoding '" + strName + "': give a code page such as CP1252 or CP932, or UTF-8");
+               Fail("password encoding '" + strName +
+                    "' is unknown or changes ASCII: give a code page such as CP1252 or CP932, or UTF-8");
     }
 
     bool Fail(const std::string& strProblem)

@@ -182,7 +182,7 @@ TEST(PasswordEncoding, NameThatCannotHoldAPasswordIsWrongUsage)
         SCOPED_TRACE(pszName);
         const CliResult result = RunCli({"encrypt", "--password-encoding", pszName, "a", "b"}, "pw");
         EXPECT_EQ(result.nExit, 2);
-        EXPECT_NE(result.strErr.find("unknown password encoding '" + std::string(pszName) + "'"), std::string::npos)
+        EXPECT_NE(result.strErr.find("password encoding '" + std::string(pszName) + "' is unknown"), std::string::npos)
             << result.strErr;
     }
     const CliResult info = RunCli({"info", "--password-encoding=CP1252", "a"});
