@@ -324,6 +324,18 @@ TEST_F(CodePagePasswordJob, PasswordOf255BytesInItsCodePageIsRecordedAndMatched)
     EXPECT_EQ(hostBack.CodePages(), std::vector<int>{1251});
 }
 
+// Without a password encoding, encrypting keys with the UTF-8 bytes: the letters
+// that would fit in their code page do not.
+TEST_F(CodePagePasswordJob, EncryptingWithoutAnEncodingCountsTheUtf8Bytes)
+{
+    WriteFile(m_folder / "a", PatternBytes(300));
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, 2, 1, +1), host),
+              JobOutcome::Refused);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3013});
+    EXPECT_FALSE(PathExists(m_folder / "a.enc"));
+}
+
 // Too long as typed and matching nothing: no question whether to go on that a
 // refusal would follow.
 TEST_F(CodePagePasswordJob, LongPasswordThatMatchesNothingIsRefusedWithoutAsking)
