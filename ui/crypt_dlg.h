@@ -128,7 +128,7 @@ private:
     // The settings of a job, as the controls last gave them.
     std::string m_strSource;
     std::string m_strDest;
-    std::string m_strPassword;      // UTF-8, at most 255 bytes
+    std::string m_strPassword;      // UTF-8; at most 255 bytes in it or in an old code page
     int32_t m_nType = 0;            // 0..14: "Type 1".."Type 15"
     bool m_bRunAfter = false;
     int32_t m_nMethod = 0;          // checked method button, 0..2
