@@ -26,4 +26,5 @@ enum JobMessageId : int32_t {
     MSG_SOURCE_CHANGED = 3023,
     MSG_SOURCE_SIZE_UNTRUE = 3024,
     MSG_FIFO_WITHOUT_READER = 3025,
+    MSG_DEST_EXISTS = 3040,         // a destination the job was told to keep
 };

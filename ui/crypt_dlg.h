@@ -109,6 +109,11 @@ private:
     void OnBrowseDest();
     void OnRefreshControls();
 
+    // The source field names another file: when its trailer records a type and
+    // a method, the type list and the method buttons move there.
+    void OnSourceChanged(const QString& strText);
+    void ShowRecordedSettings(int32_t nType, int32_t nMethod);
+
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();
     void TrackHoverOf(int nButtonId, bool& bHover, const QPoint& ptScreen);
@@ -130,6 +135,7 @@ private:
     bool m_bHoverDest = false;      // the pointer is over the destination browse button
     int32_t m_nDirection = 0;       // +1 encrypt, -1 decrypt; set by the start button pressed
     int32_t m_nPercent = 0;         // what the progress bar shows
+    std::string m_strFollowedSource;  // the source whose trailer the controls last followed
     CDropEdit m_editSource;
     CDropEdit m_editDest;
     QPointer<QThread> m_hWorker;    // the worker of the last start, null once it has ended

@@ -32,6 +32,9 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3000; nId <= 3030; ++nId) {
         ids.push_back(nId);
     }
+    for (int32_t nId = 3040; nId <= 3044; ++nId) {
+        ids.push_back(nId);
+    }
     return ids;
 }
 
