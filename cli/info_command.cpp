@@ -6,6 +6,7 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "jobs/job_error.h"
+#include "jobs/recorded_settings.h"
 #include "jobs/trailer_lookup.h"
 
 namespace {
@@ -20,8 +21,11 @@ void PrintDetails(const std::string& strName, const TrailerDetails& details)
     std::printf("  data length:    %lld bytes\n", static_cast<long long>(details.nDataLength));
     std::printf("  type:           Type %d\n", details.nType + 1);
     std::printf("  method:         %d\n", details.nMethod);
-    std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", details.nType + 1,
-                details.nMethod);
+    if (RecordedSettingsUsable(details))
+        std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", details.nType + 1,
+                    details.nMethod);
+    else
+        std::printf("  decrypt uses:   -t 1 -m 0 unless given: no type or method that can be chosen is recorded\n");
 }
 
 void PrintNoTrailer(const std::string& strName)

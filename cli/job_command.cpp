@@ -9,18 +9,21 @@
 #include "cli/password_source.h"
 #include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
+#include "jobs/recorded_settings.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/trailer_lookup.h"
 
 namespace {
 
-// A source that cannot be read, or has no trailer, keeps the defaults: the job
-// then says what is wrong with it, exactly as with settings given.
+// A source that cannot be read, has no trailer or one that records settings no
+// user could choose keeps the defaults: the job then says what is wrong with it,
+// exactly as with settings given.
 void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
 {
     TrailerDetails details;
     JobError ignored;
-    if (LookUpTrailer(settings.strSource, details, ignored) != TrailerLookup::Recognised)
+    if (LookUpTrailer(settings.strSource, details, ignored) != TrailerLookup::Recognised ||
+        !RecordedSettingsUsable(details))
         return;
     if (!options.bTypeGiven)
         settings.nType = details.nType;
