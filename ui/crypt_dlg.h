@@ -135,7 +135,6 @@ private:
     bool m_bHoverDest = false;      // the pointer is over the destination browse button
     int32_t m_nDirection = 0;       // +1 encrypt, -1 decrypt; set by the start button pressed
     int32_t m_nPercent = 0;         // what the progress bar shows
-    std::string m_strFollowedSource;  // the source whose trailer the controls last followed
     CDropEdit m_editSource;
     CDropEdit m_editDest;
     QPointer<QThread> m_hWorker;    // the worker of the last start, null once it has ended

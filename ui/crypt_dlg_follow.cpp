@@ -21,13 +21,9 @@ constexpr int IDS_SETTINGS_FOLLOWED = 3044;
 
 void CCryptDlg::OnSourceChanged(const QString& strText)
 {
-    // Only a new name moves the controls: the same text set again (the window
-    // loading its settings into the controls) must not undo what the user chose
-    // after the file had set them.
+    // Called for a new name only: the window loading the same text into the
+    // field again leaves alone what the user chose after the file had set it.
     const std::string strPath = strText.toStdString();
-    if (strPath == m_strFollowedSource)
-        return;
-    m_strFollowedSource = strPath;
     if (strPath.empty())
         return;
     // A regular file only, and only a few bytes at its end and its start: a name
