@@ -17,6 +17,9 @@ _zeltacrypt_cli()
         -p|--password-file)
             _zeltacrypt_cli_files
             return ;;
+        -d|--to-dir)
+            _zeltacrypt_cli_folders
+            return ;;
     esac
 
     # The first word that is not an option (nor an option's value) is the
@@ -27,7 +30,7 @@ _zeltacrypt_cli()
         if [[ ! $after_options ]]; then
             case $word in
                 --) after_options=1; continue ;;
-                -t|--type|-m|--method|-p|--password-file) ((i++)); continue ;;
+                -t|--type|-m|--method|-p|--password-file|-d|--to-dir) ((i++)); continue ;;
                 -*) continue ;;
             esac
         fi
@@ -36,13 +39,16 @@ _zeltacrypt_cli()
 
     if [[ $cur == -* && ! $after_options ]]; then
         local options='-h --help -V --version -q --quiet'
-        [[ $command == info ]] ||
-            options+=' -t --type -m --method -p --password-file --force --open'
+        case $command in
+            info) ;;
+            check) options+=' -p --password-file' ;;
+            *) options+=' -t --type -m --method -p --password-file -d --to-dir --force --force-overwrite --open' ;;
+        esac
         COMPREPLY=($(compgen -W "$options --" -- "$cur"))
         return
     fi
     if [[ ! $command ]]; then
-        COMPREPLY=($(compgen -W 'encrypt decrypt info' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encrypt decrypt info check' -- "$cur"))
         return
     fi
     _zeltacrypt_cli_files
@@ -56,6 +62,18 @@ _zeltacrypt_cli_files()
     else
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+    fi
+}
+
+# Folder names only, for --to-dir.
+_zeltacrypt_cli_folders()
+{
+    if declare -F _filedir >/dev/null; then
+        _filedir -d
+    else
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -d -- "$cur"))
         compopt -o filenames 2>/dev/null
     fi
 }
