@@ -59,6 +59,11 @@ public:
     // tests put their own in place of the user's programs.
     void SetUrlOpener(UrlOpener openUrl);
 
+    // The address the web link probes and opens; empty (the default) means
+    // the project's home page of the message table. Tests put a server of
+    // their own in its place, to see what a click really sends.
+    void SetHomePageUrl(std::string strUrl);
+
     bool IsBusy() const { return m_bBusy.load(); }
 
     // Requests strUrl once as strAgent, past every cache, without waiting for
@@ -120,6 +125,7 @@ private:
     void OnSetCursor(QWidget* pWnd);
 
     void OnLinkClicked();
+    std::string HomePageUrl() const;
     void OpenUrl(const QUrl& url, OpenResult onResult);
 
     std::vector<QRadioButton*> MethodGroup() const;
@@ -147,4 +153,5 @@ private:
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;
+    std::string m_strHomePageUrl;   // empty: message 3000
 };
