@@ -39,17 +39,36 @@ std::string ErrorLine(const JobError& error)
     return strLine;
 }
 
+void CCliHost::NameJob(const std::string& strSource, const std::string& strDest)
+{
+    m_strJobSource = strSource;
+    m_strJobDest = strDest;
+    m_nLastErrorId = 0;
+}
+
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
 {
     ClearProgressLine();
     if (nId == MSG_JOB_DONE && m_bQuiet)
         return;
+    if (nId == MSG_JOB_DONE && !m_strJobSource.empty()) {
+        PrintProblem(PrintableFileName(m_strJobSource) + " -> " + PrintableFileName(m_strJobDest) + ": " +
+                     AsClause(LoadMessage(nId)));
+        return;
+    }
     PrintProblem(FormatMessage(nId, strArgument));
 }
 
 void CCliHost::ShowError(const JobError& error)
 {
     ClearProgressLine();
+    m_nLastErrorId = error.nMessageId;
+    if (error.strPath.empty() && !m_strJobSource.empty()) {
+        JobError named = error;
+        named.strPath = m_strJobSource;
+        PrintProblem(ErrorLine(named));
+        return;
+    }
     PrintProblem(ErrorLine(error));
 }
 
@@ -71,7 +90,8 @@ void CCliHost::SetTitle(const std::string& strTitle)
         ClearProgressLine();
         return;
     }
-    std::fprintf(stderr, "\r%s\x1b[K", strTitle.c_str());
+    const std::string strName = m_strJobSource.empty() ? std::string() : PrintableFileName(m_strJobSource) + ": ";
+    std::fprintf(stderr, "\r%s%s\x1b[K", strName.c_str(), strTitle.c_str());
     std::fflush(stderr);
     m_bLineShown = true;
 }

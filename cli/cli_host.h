@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "jobs/job_host.h"
@@ -19,6 +20,13 @@ public:
     void PumpOneMessage() override {}
     void OpenWithDefaultProgram(const std::string& strPath) override;
 
+    // One job of several: its lines name it. Its completion says which source went
+    // where, its progress line starts with the source, and a message about no
+    // file in particular is told of the source.
+    void NameJob(const std::string& strSource, const std::string& strDest);
+    // The message of the last refusal or failure shown, 0 when there was none.
+    int32_t LastErrorId() const { return m_nLastErrorId; }
+
 private:
     void ClearProgressLine();
 
@@ -26,6 +34,9 @@ private:
     bool m_bQuiet;
     bool m_bLineShown = false;
     std::string m_strTitle;
+    std::string m_strJobSource;  // empty: the only job of the call
+    std::string m_strJobDest;
+    int32_t m_nLastErrorId = 0;
 };
 
 // "zeltacrypt-cli: TEXT" on stderr.

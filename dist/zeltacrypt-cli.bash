@@ -17,6 +17,9 @@ _zeltacrypt_cli()
         -p|--password-file)
             _zeltacrypt_cli_files
             return ;;
+        -d|--to-dir)
+            _zeltacrypt_cli_folders
+            return ;;
         --password-encoding)
             COMPREPLY=($(compgen -W 'UTF-8 CP1252 CP1250 CP1251 CP1253 CP1254 CP1255 CP1256 CP1257 CP1258
                                     CP874 CP932 CP936 CP949 CP950' -- "$cur"))
@@ -31,7 +34,7 @@ _zeltacrypt_cli()
         if [[ ! $after_options ]]; then
             case $word in
                 --) after_options=1; continue ;;
-                -t|--type|-m|--method|-p|--password-file|--password-encoding) ((i++)); continue ;;
+                -t|--type|-m|--method|-p|--password-file|--password-encoding|-d|--to-dir) ((i++)); continue ;;
                 -*) continue ;;
             esac
         fi
@@ -40,13 +43,16 @@ _zeltacrypt_cli()
 
     if [[ $cur == -* && ! $after_options ]]; then
         local options='-h --help -V --version -q --quiet'
-        [[ $command == info ]] ||
-            options+=' -t --type -m --method -p --password-file --password-encoding --force --open'
+        case $command in
+            info) ;;
+            check) options+=' -p --password-file' ;;
+            *) options+=' -t --type -m --method -p --password-file --password-encoding -d --to-dir --force --force-overwrite --open' ;;
+        esac
         COMPREPLY=($(compgen -W "$options --" -- "$cur"))
         return
     fi
     if [[ ! $command ]]; then
-        COMPREPLY=($(compgen -W 'encrypt decrypt info' -- "$cur"))
+        COMPREPLY=($(compgen -W 'encrypt decrypt info check' -- "$cur"))
         return
     fi
     _zeltacrypt_cli_files
@@ -60,6 +66,18 @@ _zeltacrypt_cli_files()
     else
         local IFS=$'\n'
         COMPREPLY=($(compgen -f -- "$cur"))
+        compopt -o filenames 2>/dev/null
+    fi
+}
+
+# Folder names only, for --to-dir.
+_zeltacrypt_cli_folders()
+{
+    if declare -F _filedir >/dev/null; then
+        _filedir -d
+    else
+        local IFS=$'\n'
+        COMPREPLY=($(compgen -d -- "$cur"))
         compopt -o filenames 2>/dev/null
     fi
 }

@@ -79,6 +79,11 @@ CDestinationFile::~CDestinationFile()
 
 int CDestinationFile::Open(const std::string& strPath, mode_t nNewFileMode)
 {
+    // Not even a link is followed: whatever the name stands for now stays.
+    if (struct stat existing {}; m_bKeepExisting && m_layer.LinkStatus(strPath.c_str(), &existing) == 0) {
+        m_bFoundExisting = true;
+        return EEXIST;
+    }
     const DestinationPlace place = FollowDestinationLinks(m_layer, strPath);
     if (place.nError != 0)
         return place.nError;
@@ -257,8 +262,13 @@ int CDestinationFile::PutInPlace()
     m_nFile = -1;
     if (m_layer.Close(nFile) != 0)
         return errno;
-    if (m_layer.Rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)
+    const int nRenamed = m_bKeepExisting ? m_layer.RenameNoReplace(m_strTemporary.c_str(), m_strTarget.c_str())
+                                         : m_layer.Rename(m_strTemporary.c_str(), m_strTarget.c_str());
+    if (nRenamed != 0) {
+        // Another program made the file while the job ran: it is theirs to keep.
+        m_bFoundExisting = m_bKeepExisting && errno == EEXIST;
         return errno;
+    }
     m_strTemporary.clear();
     ForgetTemporaryName();
     return 0;

@@ -30,6 +30,11 @@ public:
     // its set-user-ID and set-group-ID bits. ENXIO with FifoWithoutReader(): the
     // destination is a FIFO that no program reads from yet.
     int Open(const std::string& strPath, mode_t nNewFileMode);
+    // Set before Open(): a destination that exists (a dangling link too) is not
+    // replaced. Open() refuses it with EEXIST, and so does Commit() should one
+    // appear meanwhile; FoundExisting() then tells that this was the reason.
+    void SetKeepExisting(bool bKeep) { m_bKeepExisting = bKeep; }
+    bool FoundExisting() const { return m_bFoundExisting; }
     bool FifoWithoutReader() const { return m_bFifoWithoutReader; }
     // After Open() met a FIFO without a reader: waits for one, then opens it.
     int WaitForReader();
@@ -70,4 +75,6 @@ private:
     bool m_bUnnamed = false;     // opened with O_TMPFILE, no name until Commit()
     bool m_bFifoWithoutReader = false;
     bool m_bCommitted = false;
+    bool m_bKeepExisting = false;
+    bool m_bFoundExisting = false;
 };

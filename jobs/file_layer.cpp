@@ -1,5 +1,6 @@
 #include "jobs/file_layer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -39,6 +40,19 @@ int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus) { ret
 ssize_t CPosixFileLayer::ReadLink(const char* pszPath, char* pBuffer, size_t nSize) { return ::readlink(pszPath, pBuffer, nSize); }
 int CPosixFileLayer::Access(const char* pszPath, int nMode) { return ::access(pszPath, nMode); }
 int CPosixFileLayer::Rename(const char* pszFrom, const char* pszTo) { return ::rename(pszFrom, pszTo); }
+int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
+{
+    if (::renameat2(AT_FDCWD, pszFrom, AT_FDCWD, pszTo, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: a new link fails on an existing name just
+    // the same, and the temporary name goes once the file has its own.
+    if (::link(pszFrom, pszTo) != 0)
+        return -1;
+    ::unlink(pszFrom);
+    return 0;
+}
 int CPosixFileLayer::Unlink(const char* pszPath) { return ::unlink(pszPath); }
 
 namespace {

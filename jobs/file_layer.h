@@ -31,6 +31,8 @@ public:
     virtual ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) = 0;
     virtual int Access(const char* pszPath, int nMode) = 0;
     virtual int Rename(const char* pszFrom, const char* pszTo) = 0;
+    // As Rename, but EEXIST instead of replacing a file that pszTo names (in one step).
+    virtual int RenameNoReplace(const char* pszFrom, const char* pszTo) = 0;
     virtual int Unlink(const char* pszPath) = 0;
 
 protected:
@@ -59,6 +61,7 @@ public:
     ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
     int Access(const char* pszPath, int nMode) override;
     int Rename(const char* pszFrom, const char* pszTo) override;
+    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
     int Unlink(const char* pszPath) override;
 
 protected:

@@ -13,6 +13,7 @@
 #include "jobs/job_messages.h"
 #include "jobs/password_encoding.h"
 #include "jobs/recorded_password.h"
+#include "jobs/recorded_settings.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
@@ -37,12 +38,6 @@ private:
     std::atomic<bool>& m_bBusy;
     bool m_bClaimed;
 };
-
-bool RecordsOtherSettings(const TrailerDetails& details, const JobSettings& settings)
-{
-    return details.strPassword != settings.strPassword || details.nType != settings.nType ||
-           details.nMethod != settings.nMethod;
-}
 
 // The errno behind an exception that broke off a job, 0 when there is none to tell.
 int ReasonOfException(const std::exception& exception)
@@ -294,12 +289,15 @@ CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(contex
 void CJobOutput::Open()
 {
     const std::string& strDest = m_context.Settings().strDest;
+    m_file.SetKeepExisting(m_context.Settings().bKeepExisting);
     int nError = m_file.Open(strDest, m_context.NewDestinationMode());
     if (nError != 0 && m_file.FifoWithoutReader()) {
         if (!m_context.Host().AnnounceWaitForReader(strDest))
             FailJob(MSG_FIFO_WITHOUT_READER);
         nError = m_file.WaitForReader();
     }
+    if (nError != 0 && m_file.FoundExisting())
+        RefuseJob(MSG_DEST_EXISTS);
     if (nError != 0)
         FailJobWithError(MSG_DEST_UNCREATABLE, nError);
 }
@@ -330,8 +328,11 @@ void CJobOutput::Finish()
         Write(trailer.data(), trailer.size());
     }
     m_context.StopIfRequested();
-    if (const int nError = m_file.Commit(); nError != 0)
+    if (const int nError = m_file.Commit(); nError != 0) {
+        if (m_file.FoundExisting())
+            FailJob(MSG_DEST_EXISTS);
         FailJobWithError(MSG_WRITE_FAILED, nError);
+    }
 }
 
 void ReportCompletion(CJobContext& context)

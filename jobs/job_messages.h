@@ -28,4 +28,5 @@ enum JobMessageId : int32_t {
     MSG_FIFO_WITHOUT_READER = 3025,
     MSG_PASSWORD_UNENCODABLE = 3031,  // the chosen password encoding lacks one of its characters
     MSG_PASSWORD_CODE_PAGE = 3032,    // "%s": the code page the file's password was found in
+    MSG_DEST_EXISTS = 3040,         // a destination the job was told to keep
 };

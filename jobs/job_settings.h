@@ -16,4 +16,5 @@ struct JobSettings {
     int32_t nDirection = 1;   // +1 encrypt, -1 decrypt
     bool bRunAfter = false;
     bool bForce = false;      // decrypt even when the trailer records other settings
+    bool bKeepExisting = false;  // refuse (3040) rather than replace a destination that exists
 };

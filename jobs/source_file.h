@@ -8,7 +8,8 @@
 
 // Opens strPath for reading when it is a regular file, and measures it. A folder,
 // FIFO, device or socket is refused (errno EINVAL, or EISDIR for a folder) without
-// blocking on it and without reading from it. Returns the descriptor, or -1 with
+// blocking on it and without reading from it; one that is so when it is looked at
+// is not even opened. Returns the descriptor, or -1 with
 // errno set. pStatus, when given, receives the file's status.
 int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nSize, struct stat* pStatus = nullptr);
 

@@ -128,6 +128,8 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDC_BROWSE_DEST, &CCryptDlg::OnBrowseDest);
     connectClick(IDC_LINK, &CCryptDlg::OnLinkClicked);
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
+    // Typed, browsed, dropped or given at the start: every way ends in the field's text.
+    connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
 }
 
 bool CCryptDlg::OnInitDialog()

@@ -114,6 +114,11 @@ private:
     void OnBrowseDest();
     void OnRefreshControls();
 
+    // The source field names another file: when its trailer records a type and
+    // a method, the type list and the method buttons move there.
+    void OnSourceChanged(const QString& strText);
+    void ShowRecordedSettings(int32_t nType, int32_t nMethod);
+
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();
     void TrackHoverOf(int nButtonId, bool& bHover, const QPoint& ptScreen);

@@ -50,15 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
                     std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
                     std::vector<std::string>{"encrypt", "--open", "a", "-"},
-                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "a", "b"},
-                    std::vector<std::string>{"info", "-m", "1", "a"}));
+                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "-m", "1", "a"},
+                    std::vector<std::string>{"info", "--to-dir", "x", "a"}, std::vector<std::string>{"check"},
+                    std::vector<std::string>{"check", "-t", "2", "a"},
+                    std::vector<std::string>{"check", "--force-overwrite", "a"},
+                    std::vector<std::string>{"encrypt", "-d", "x"},
+                    std::vector<std::string>{"encrypt", "--to-dir=", "a"},
+                    std::vector<std::string>{"decrypt", "-d", "x", "a", "-"},
+                    std::vector<std::string>{"encrypt", "--open", "-d", "x", "a"}));
 
 TEST(Cli, HelpAndVersionGoToStdout)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.nExit, 0);
-    for (const char* pszOption : {"encrypt", "decrypt", "info", "--type", "--method", "--password-file", "--force",
-                                  "--open", "--quiet", "--version", "ZELTACRYPT_PASSWORD"})
+    for (const char* pszOption : {"encrypt", "decrypt", "info", "check", "--type", "--method", "--password-file",
+                                  "--to-dir", "--force-overwrite", "--force", "--open", "--quiet", "--version",
+                                  "ZELTACRYPT_PASSWORD"})
         EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
     const CliResult version = RunCli({"-V"});
     EXPECT_EQ(version.nExit, 0);

@@ -10,9 +10,12 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "jobs/file_layer.h"
+#include "jobs/trailer_lookup.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -345,6 +348,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddSource,
                          testing::Combine(testing::ValuesIn(kOddSources), testing::Values(0, 2),
                                           testing::Values(+1, -1)),
                          OddSourceName);
+
+// Opening a FIFO only to find that it is one would let a writer that waits for
+// a reader go on, into a pipe that is closed at once: a job and a look at a
+// trailer see what it is without opening it.
+TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
+{
+    const std::string strFifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    std::atomic<bool> bWriterGoesOn{false};
+    std::thread writer([&] {
+        const int nFile = open(strFifo.c_str(), O_WRONLY | O_CLOEXEC);
+        bWriterGoesOn = true;
+        close(nFile);
+    });
+    usleep(100000);  // the writer is waiting in its open by now
+
+    TrailerDetails details;
+    JobError error;
+    EXPECT_EQ(LookUpTrailer(strFifo, details, error), TrailerLookup::Failed);
+    EXPECT_EQ(error.nMessageId, 3007);
+    EXPECT_EQ(error.nError, EINVAL);
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(strFifo, Dest(), "pw", 0, 0, +1), host), JobOutcome::Failed);
+    usleep(100000);
+    EXPECT_FALSE(bWriterGoesOn.load());
+
+    const int nReader = open(strFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    close(nReader);
+}
 
 TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
 {

@@ -290,3 +290,70 @@ TEST_F(Destination, ReadOnlyFileIsNotReplaced)
 }
 
 } // namespace
+
+namespace {
+
+// What stands at a destination that the job was told to keep.
+enum class AtDestination { File, DanglingLink, FileMadeMeanwhile, BothWaysOfNaming };
+
+class KeptDestination : public testing::TestWithParam<AtDestination> {
+protected:
+    CTempFolder m_folder;
+};
+
+// Whatever is there stays as it is, a file made there while the job runs too,
+// and the job's own output goes: nothing but the source and what was there.
+TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
+{
+    const AtDestination at = GetParam();
+    const std::string strSource = m_folder / "plain";
+    const std::string strDest = m_folder / "dest";
+    WriteFile(strSource, PatternBytes(kPlainSize));
+    CFaultyFileLayer layer;
+    layer.bNoUnnamedFiles = at == AtDestination::BothWaysOfNaming;
+    if (at == AtDestination::File)
+        WriteFile(strDest, {7});
+    if (at == AtDestination::DanglingLink) {
+        ASSERT_EQ(symlink("elsewhere", strDest.c_str()), 0);
+    }
+    if (at == AtDestination::FileMadeMeanwhile || at == AtDestination::BothWaysOfNaming)
+        layer.beforeChunkRead = [&](int nChunkRead) {
+            if (nChunkRead == 2)
+                WriteFile(strDest, {7});
+        };
+    CScopedFileLayer scoped(&layer);
+
+    JobSettings settings = MakeSettings(strSource, strDest, kPassword, 2, 0, +1);
+    settings.bKeepExisting = true;
+    CRecordingHost host;
+    const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
+    EXPECT_EQ(RunOneJob(settings, host), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3040});
+    EXPECT_EQ(host.FirstMessage()->strPath, strDest);
+    EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dest", "plain"}));
+    if (at == AtDestination::DanglingLink) {
+        EXPECT_FALSE(PathExists(m_folder / "elsewhere"));
+    } else {
+        EXPECT_EQ(ReadFile(strDest), Bytes{7});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, KeptDestination,
+                         testing::Values(AtDestination::File, AtDestination::DanglingLink,
+                                         AtDestination::FileMadeMeanwhile, AtDestination::BothWaysOfNaming));
+
+TEST(KeptDestinationAbsent, IsWrittenAsAnyOther)
+{
+    CTempFolder folder;
+    WriteFile(folder / "plain", PatternBytes(1000));
+    JobSettings settings = MakeSettings(folder / "plain", folder / "dest", kPassword, 2, 0, +1);
+    settings.bKeepExisting = true;
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+    settings.bKeepExisting = false;
+    settings.strDest = folder / "reference";
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+    EXPECT_EQ(ReadFile(folder / "dest"), ReadFile(folder / "reference"));
+}
+
+} // namespace

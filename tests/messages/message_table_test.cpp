@@ -36,6 +36,10 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3031; nId <= 3032; ++nId) {
         ids.push_back(nId);
     }
+    // Several files in one call, and the window following a source's settings.
+    for (int32_t nId = 3040; nId <= 3044; ++nId) {
+        ids.push_back(nId);
+    }
     return ids;
 }
 
