@@ -370,7 +370,8 @@ private Q_SLOTS:
     {
         const QString strBig = m_dir.filePath(QStringLiteral("mid.bin"));
         QFile big(strBig);
-        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(64) << 20));
+        // Long enough to be still running when Escape comes, on a busy machine too.
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(256) << 20));
         big.close();
         CMessageBoxAnswerer answerer;
         answerer.LeaveOpen(QMessageBox::Question);
@@ -392,7 +393,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.Boxes().size(), size_t(2));
         QCOMPARE(answerer.Boxes().back().strText, Message(3009));
         QVERIFY(m_pDlg->isVisible());
-        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(64) << 20));
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(256) << 20));
     }
 
 private:
