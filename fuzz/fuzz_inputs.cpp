@@ -125,12 +125,17 @@ int32_t FuzzType(uint8_t nSettings)
     return (nSettings & 0x0F) % 15;
 }
 
-Bytes JobSourceBytes(const uint8_t* pData, size_t nSize)
+bool ParseJobInput(const uint8_t* pData, size_t nSize, JobInput& input)
 {
-    if (nSize < 2)
-        return {};
-    Bytes source(pData + 2, pData + nSize);
-    if ((pData[1] & kOptionZeroRun) != 0)
-        source.insert(source.begin() + static_cast<long>(std::min(kZeroRunAfter, source.size())), kZeroRun, 0);
-    return source;
+    if (nSize < kJobHeader)
+        return false;
+    input.nSettings = pData[0];
+    input.nOptions = pData[1];
+    input.nFaults = pData[2];
+    input.source.assign(pData + kJobHeader, pData + nSize);
+    if ((input.nOptions & kOptionZeroRun) != 0) {
+        const auto nAt = static_cast<long>(std::min(kZeroRunAfter, input.source.size()));
+        input.source.insert(input.source.begin() + nAt, kZeroRun, 0);
+    }
+    return true;
 }

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fault_plan_layer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
@@ -109,15 +110,22 @@ void WriteJobSeeds(const std::string& strFolder)
 {
     for (int32_t nMethod : {0, 1, 2}) {
         const std::string strTarget = "fuzz_decrypt_method" + std::to_string(nMethod);
-        const auto seed = [&](const std::string& strName, uint8_t nSettings, uint8_t nOptions, const Bytes& source) {
-            WriteSeed(strFolder, strTarget, strName, Concat({nSettings, nOptions}, source));
+        const auto seed = [&](const std::string& strName, uint8_t nSettings, uint8_t nOptions, uint8_t nFaults,
+                              const Bytes& source) {
+            WriteSeed(strFolder, strTarget, strName, Concat({nSettings, nOptions, nFaults}, source));
         };
-        seed("type1", 0, 0, Encrypt(Pattern(100, 7), FuzzPassword(0), 0, nMethod));
-        seed("type5", 4, 0, Encrypt(Pattern(333, 8), FuzzPassword(0), 4, nMethod));
-        seed("type15-empty-password", 14, 1, Encrypt(Pattern(9, 9), FuzzPassword(1), 14, nMethod));
-        seed("recorded-settings-differ", 2, 2, Encrypt(Pattern(64, 10), FuzzPassword(0), 2, nMethod));
-        seed("no-trailer", 3, 0, Pattern(nMethod == 2 ? 81 : 80, 11));
-        seed("zero-run", 6, kOptionZeroRun, Encrypt(Pattern(17, 12), FuzzPassword(0), 6, nMethod));
+        seed("type1", 0, 0, 0, Encrypt(Pattern(100, 7), FuzzPassword(0), 0, nMethod));
+        seed("type5", 4, 0, 0, Encrypt(Pattern(333, 8), FuzzPassword(0), 4, nMethod));
+        seed("type15-empty-password", 14, 1, 0, Encrypt(Pattern(9, 9), FuzzPassword(1), 14, nMethod));
+        seed("recorded-settings-differ", 2, 2, 0, Encrypt(Pattern(64, 10), FuzzPassword(0), 2, nMethod));
+        seed("no-trailer", 3, 0, 0, Pattern(nMethod == 2 ? 81 : 80, 11));
+        seed("zero-run", 6, kOptionZeroRun, 0, Encrypt(Pattern(17, 12), FuzzPassword(0), 6, nMethod));
+        // The file system's side: a file to replace, a folder without unnamed files,
+        // reads and writes cut short, and a write that fails half-way.
+        seed("replaces-earlier-named-part", 0, kOptionEarlierDestination | kOptionNoUnnamedFiles, 0,
+             Encrypt(Pattern(50, 13), FuzzPassword(0), 0, nMethod));
+        seed("short-transfers-second-write-fails", 5, kOptionZeroRun | kOptionShortTransfers | kOptionPublicSource,
+             0x10 | static_cast<uint8_t>(FaultKind::WriteFails), Encrypt(Pattern(40, 14), FuzzPassword(0), 5, nMethod));
     }
 }
 
@@ -129,7 +137,9 @@ void WriteInputFile(const std::string& strInput, const std::string& strFile, boo
     if (bTrailer) {
         FUZZ_CHECK(ParseTrailerInput(input.data(), input.size(), trailerInput));
     } else {
-        trailerInput.contents = JobSourceBytes(input.data(), input.size());
+        JobInput jobInput;
+        FUZZ_CHECK(ParseJobInput(input.data(), input.size(), jobInput));
+        trailerInput.contents = jobInput.source;
     }
     WriteWholeFile(strFile, {});
     const int nFile = open(strFile.c_str(), O_WRONLY | O_CLOEXEC);
