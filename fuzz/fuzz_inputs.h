@@ -82,3 +82,33 @@ struct JobInput {
 };
 // False for an input too short to hold the header.
 bool ParseJobInput(const uint8_t* pData, size_t nSize, JobInput& input);
+
+// --- the round trip -------------------------------------------------------------
+// [cipher][password length][shape][variation][password...][content...]
+//   cipher:    low nibble modulo 15 is the type index, high nibble modulo 3 the method.
+//   password:  as many bytes as the length says, taken from the input while it
+//              lasts and filled with letters after that (every trailer length).
+//   shape:     0x80 gives the content k chunks plus d bytes (k from bits 5-6 plus 1,
+//              d from bits 0-4 less 16), the rest of the input repeated to fill
+//              it; without it the content is the rest of the input.
+//   variation: the one setting that differs when decrypting again: bits 0-1 modulo 3
+//              pick the password, the type or the method; 0x04 forces that decryption.
+constexpr size_t kRoundTripHeader = 4;
+constexpr uint8_t kShapeChunkEdge = 0x80;
+constexpr uint8_t kVariationForce = 0x04;
+// Chunk lengths of the format: the keystream restarts every 32,767 bytes, the
+// Blowfish chains every 32,768.
+constexpr size_t kKeystreamChunk = 32767;
+constexpr size_t kBlowfishChunk = 32768;
+
+enum class ChangedSetting { Password, Type, Method };
+
+struct RoundTripInput {
+    std::string strPassword;
+    int32_t nType = 0;
+    int32_t nMethod = 0;
+    Bytes content;
+    ChangedSetting changed = ChangedSetting::Password;
+    bool bForceChanged = false;
+};
+bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& input);

@@ -129,6 +129,28 @@ void WriteJobSeeds(const std::string& strFolder)
     }
 }
 
+Bytes RoundTripSeed(uint8_t nCipher, const std::string& strPassword, uint8_t nShape, uint8_t nVariation,
+                    const Bytes& content)
+{
+    Bytes input = {nCipher, static_cast<uint8_t>(strPassword.size()), nShape, nVariation};
+    input.insert(input.end(), strPassword.begin(), strPassword.end());
+    return Concat(input, content);
+}
+
+void WriteRoundTripSeeds(const std::string& strFolder)
+{
+    const auto seed = [&](const std::string& strName, const Bytes& input) {
+        WriteSeed(strFolder, "fuzz_round_trip", strName, input);
+    };
+    // cipher: type index in the low nibble, method in the high one.
+    seed("method0-type1", RoundTripSeed(0x00, "fuzz", 0, 0, Pattern(100, 15)));
+    seed("method1-zero-in-password", RoundTripSeed(0x11, std::string("a\0bcde", 6), 0, 1, Pattern(77, 16)));
+    seed("method2-cfb-two-chunks", RoundTripSeed(0x22, "password", kShapeChunkEdge | 0x20 | 16, 2, Pattern(5, 17)));
+    seed("method0-one-short-of-a-chunk", RoundTripSeed(0x03, "abc", kShapeChunkEdge | 15, kVariationForce, Pattern(9, 18)));
+    seed("longest-password", {0x15, 255, 0, 0, 'Z'});
+    seed("method2-empty", RoundTripSeed(0x2E, "", 0, kVariationForce | 2, {}));
+}
+
 // The file an input stands for, a hole made with ftruncate (sparse).
 void WriteInputFile(const std::string& strInput, const std::string& strFile, bool bTrailer)
 {
@@ -165,5 +187,6 @@ int main(int argc, char** argv)
     }
     WriteTrailerSeeds(argv[1]);
     WriteJobSeeds(argv[1]);
+    WriteRoundTripSeeds(argv[1]);
     return 0;
 }
