@@ -93,6 +93,12 @@ CMemoryFileLayer::NodePtr CMemoryFileLayer::Find(const std::string& strPath) con
     return found == m_names.end() ? nullptr : found->second;
 }
 
+int CMemoryFileLayer::MissingError(const std::string& strPath) const
+{
+    const NodePtr parent = Find(ParentOf(Normalised(strPath)));
+    return parent && !parent->bFolder ? ENOTDIR : ENOENT;
+}
+
 CMemoryFileLayer::NodePtr CMemoryFileLayer::ParentFolder(const std::string& strPath) const
 {
     NodePtr folder = Find(ParentOf(Normalised(strPath)));
@@ -241,7 +247,7 @@ int CMemoryFileLayer::OpenUnnamed(const std::string& strFolder, int nFlags, mode
         return Fail(EOPNOTSUPP);
     const NodePtr folder = Find(strFolder);
     if (!folder)
-        return Fail(ENOENT);
+        return Fail(MissingError(strFolder));
     if (!folder->bFolder)
         return Fail(ENOTDIR);
     if (!Writable(nFlags))
@@ -269,7 +275,7 @@ int CMemoryFileLayer::OpenNamed(const std::string& strPath, int nFlags, mode_t n
         return NewDescriptor(node, nFlags);
     }
     if ((nFlags & O_CREAT) == 0)
-        return Fail(ENOENT);
+        return Fail(MissingError(strPath));
     if ((nFlags & O_DIRECTORY) != 0)
         return Fail(EINVAL);
     if (!ParentFolder(strPath))
@@ -455,7 +461,7 @@ int CMemoryFileLayer::PathStatus(const char* pszPath, struct stat* pStatus)
     const std::lock_guard lock(m_mutex);
     const NodePtr node = Find(pszPath);
     if (!node)
-        return Fail(ENOENT);
+        return Fail(MissingError(pszPath));
     FillStatus(*node, pStatus);
     if (std::strncmp(pszPath, "/proc", 5) == 0)
         pStatus->st_dev = kProcessDevice;
@@ -471,13 +477,13 @@ int CMemoryFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus)
 ssize_t CMemoryFileLayer::ReadLink(const char* pszPath, char*, size_t)
 {
     const std::lock_guard lock(m_mutex);
-    return Fail(Find(pszPath) ? EINVAL : ENOENT);
+    return Fail(Find(pszPath) ? EINVAL : MissingError(pszPath));
 }
 
 int CMemoryFileLayer::Access(const char* pszPath, int)
 {
     const std::lock_guard lock(m_mutex);
-    return Find(pszPath) ? 0 : Fail(ENOENT);
+    return Find(pszPath) ? 0 : Fail(MissingError(pszPath));
 }
 
 int CMemoryFileLayer::Rename(const char* pszFrom, const char* pszTo)
@@ -487,7 +493,7 @@ int CMemoryFileLayer::Rename(const char* pszFrom, const char* pszTo)
     const std::string strTo = Normalised(pszTo);
     const NodePtr node = Find(strFrom);
     if (!node)
-        return Fail(ENOENT);
+        return Fail(MissingError(strFrom));
     if (!ParentFolder(strTo))
         return -1;
     const NodePtr replaced = Find(strTo);
@@ -510,7 +516,7 @@ int CMemoryFileLayer::Unlink(const char* pszPath)
     const std::string strPath = Normalised(pszPath);
     const NodePtr node = Find(strPath);
     if (!node)
-        return Fail(ENOENT);
+        return Fail(MissingError(strPath));
     if (node->bFolder)
         return Fail(EISDIR);
     DropName(strPath);

@@ -95,6 +95,8 @@ private:
     NodePtr NewNode(bool bFolder, mode_t nMode);
     int NewDescriptor(const NodePtr& node, int nFlags);
     OpenFilePtr Descriptor(int nFile) const;
+    // Why a path names nothing: ENOTDIR when what should be its folder is a file.
+    int MissingError(const std::string& strPath) const;
     // The folder a new name would go in; null with errno set when there is none.
     NodePtr ParentFolder(const std::string& strPath) const;
     void DropName(const std::string& strPath);
