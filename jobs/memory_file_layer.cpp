@@ -18,6 +18,9 @@ constexpr const char* kDescriptorFolder = "/proc/self/fd";
 // Repeated and trailing slashes go: "/mem//a/" is "/mem/a", as the system sees it.
 std::string Normalised(const std::string& strPath)
 {
+    // Most paths come as they should be.
+    if (strPath.find("//") == std::string::npos && (strPath.size() < 2 || strPath.back() != '/'))
+        return strPath;
     std::string strResult;
     for (char c : strPath) {
         if (c == '/' && !strResult.empty() && strResult.back() == '/')
