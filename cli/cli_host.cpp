@@ -82,6 +82,16 @@ void CCliHost::OpenWithDefaultProgram(const std::string& strPath)
         PrintProblem("cannot start xdg-open: " + SystemReason(nError));
 }
 
+// So that the user knows the file's origin, and which --password-encoding
+// makes files that open there.
+void CCliHost::NotePasswordCodePage(int nCodePage)
+{
+    if (m_bQuiet)
+        return;
+    ClearProgressLine();
+    PrintProblem(FormatMessage(MSG_PASSWORD_CODE_PAGE, std::to_string(nCodePage)));
+}
+
 void CCliHost::ClearProgressLine()
 {
     if (!m_bLineShown)

@@ -12,6 +12,7 @@ public:
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
     void ShowError(const JobError& error) override;
     bool AnnounceWaitForReader(const std::string& strPath) override;
+    void NotePasswordCodePage(int nCodePage) override;
     std::string GetTitle() override { return m_strTitle; }
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int) override {}

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <vector>
 
+#include "jobs/password_encoding.h"
+
 namespace {
 
 struct KnownOption {
@@ -14,6 +16,7 @@ struct KnownOption {
 
 const KnownOption kOptions[] = {
     {'t', "type", true, true},   {'m', "method", true, true}, {'p', "password-file", true, true},
+    {0, "password-encoding", true, true},
     {0, "force", false, true},   {0, "open", false, true},    {'q', "quiet", false, false},
     {'h', "help", false, false}, {'V', "version", false, false},
 };
@@ -64,11 +67,22 @@ public:
         case 'V': m_options.bVersion = true; return true;
         default: break;
         }
-        if (std::string(option.pszLong) == "force")
+        const std::string strLong = option.pszLong;
+        if (strLong == "password-encoding")
+            return TakePasswordEncoding(strValue);
+        if (strLong == "force")
             m_options.bForce = true;
         else
             m_options.bOpen = true;
         return true;
+    }
+
+    bool TakePasswordEncoding(const std::string& strName)
+    {
+        m_options.strPasswordEncoding = strName;
+        return IsPasswordEncoding(strName) ||
+               Fail("password encoding '" + strName +
+                    "' is unknown or changes ASCII: give a code page such as CP1252 or CP932, or UTF-8");
     }
 
     bool Fail(const std::string& strProblem)
@@ -201,6 +215,8 @@ const char* UsageText()
            "  -t, --type N            cipher type 1 to 15, as \"Type N\" in the window (default 1)\n"
            "  -m, --method N          processing method 0, 1 or 2 (default 0)\n"
            "  -p, --password-file F   read the password from F: its first line, without the line end\n"
+           "      --password-encoding NAME\n"
+           "                          key with the password in this encoding, e.g. CP1252 (default UTF-8)\n"
            "      --force             decrypt even without a trailer, or one that records other settings\n"
            "      --open              open DESTINATION with its default program afterwards\n"
            "  -q, --quiet             no progress display\n"
@@ -216,6 +232,11 @@ const char* UsageText()
            "ZELTACRYPT_PASSWORD when it is not empty, else from a prompt on the terminal\n"
            "(asked twice when encrypting; Ctrl-D cancels). It is never taken from an\n"
            "argument. An empty password is taken from a file or an empty line, with a warning.\n"
+           "\n"
+           "Decrypting a file made where passwords were typed in an 8-bit code page\n"
+           "(1252, 1250, 1251, 1253 to 1258, 874, 932, 936, 949, 950) finds that code\n"
+           "page by itself from the file's trailer; --password-encoding makes a file\n"
+           "for such a system, and decrypts with --force or without a trailer.\n"
            "\n"
            "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 }

@@ -11,6 +11,7 @@ struct CliOptions {
     int32_t nTypeNumber = 1;      // "Type N", 1..15
     int32_t nMethod = 0;
     std::string strPasswordFile;  // empty: environment, then the terminal
+    std::string strPasswordEncoding;  // an iconv name; empty: the bytes as given (UTF-8)
     bool bForce = false;
     bool bOpen = false;
     bool bQuiet = false;

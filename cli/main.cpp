@@ -35,6 +35,7 @@ int RunFileJob(const CliOptions& options)
     settings.nDirection = bEncrypting ? +1 : -1;
     settings.bRunAfter = options.bOpen;
     settings.bForce = options.bForce;
+    settings.strPasswordEncoding = options.strPasswordEncoding;
     std::string strProblem;
     if (!ObtainPassword(options.strPasswordFile, bEncrypting, settings.strPassword, strProblem)) {
         PrintProblem(strProblem);

@@ -1,5 +1,5 @@
 # Bash completion for zeltacrypt-cli: its commands, its options (with the
-# values that -t and -m take) and file names.
+# values that -t, -m and --password-encoding take) and file names.
 
 _zeltacrypt_cli()
 {
@@ -17,6 +17,10 @@ _zeltacrypt_cli()
         -p|--password-file)
             _zeltacrypt_cli_files
             return ;;
+        --password-encoding)
+            COMPREPLY=($(compgen -W 'UTF-8 CP1252 CP1250 CP1251 CP1253 CP1254 CP1255 CP1256 CP1257 CP1258
+                                    CP874 CP932 CP936 CP949 CP950' -- "$cur"))
+            return ;;
     esac
 
     # The first word that is not an option (nor an option's value) is the
@@ -27,7 +31,7 @@ _zeltacrypt_cli()
         if [[ ! $after_options ]]; then
             case $word in
                 --) after_options=1; continue ;;
-                -t|--type|-m|--method|-p|--password-file) ((i++)); continue ;;
+                -t|--type|-m|--method|-p|--password-file|--password-encoding) ((i++)); continue ;;
                 -*) continue ;;
             esac
         fi
@@ -37,7 +41,7 @@ _zeltacrypt_cli()
     if [[ $cur == -* && ! $after_options ]]; then
         local options='-h --help -V --version -q --quiet'
         [[ $command == info ]] ||
-            options+=' -t --type -m --method -p --password-file --force --open'
+            options+=' -t --type -m --method -p --password-file --password-encoding --force --open'
         COMPREPLY=($(compgen -W "$options --" -- "$cur"))
         return
     fi

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "jobs/job_messages.h"
-#include "jobs/trailer.h"
 
 namespace {
 
@@ -42,7 +41,5 @@ JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer)
     // /dev/null on both sides of "- -" is no such danger.
     if (S_ISREG(sourceStatus.st_mode) && NameSameFile(layer, sourceStatus, settings.strDest))
         return Refusal(MSG_SAME_FILE, settings.strDest);
-    if (settings.strPassword.size() > kMaxTrailerPassword)
-        return Refusal(MSG_PASSWORD_TOO_LONG);
     return {};
 }

@@ -11,6 +11,8 @@
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
 #include "jobs/job_messages.h"
+#include "jobs/password_encoding.h"
+#include "jobs/recorded_password.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
@@ -68,6 +70,27 @@ void RequireForcing(CJobContext& context, int32_t nMessageId)
     RefuseJob(nMessageId);
 }
 
+// A file made on the old platform records the password in the code page it was
+// typed in there: with those bytes the file decrypts.
+void FollowRecordedPassword(CJobContext& context, const std::string& strRecorded)
+{
+    if (context.Settings().strPassword == strRecorded)
+        return;
+    const RecordedPasswordMatch match = MatchRecordedPassword(context.TypedPassword(), strRecorded);
+    if (!match.bMatches)
+        return;
+    context.KeyWithRecordedPassword(strRecorded);
+    if (match.nCodePage != 0)
+        context.Host().NotePasswordCodePage(match.nCodePage);
+}
+
+// Checked before asking whether to go on, so that a yes is not followed by a refusal.
+void RequireRecordablePassword(const CJobContext& context)
+{
+    if (context.Settings().strPassword.size() > kMaxTrailerPassword)
+        RefuseJob(MSG_PASSWORD_TOO_LONG);
+}
+
 bool SameContent(const struct stat& a, const struct stat& b)
 {
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
@@ -107,6 +130,25 @@ CJobContext::~CJobContext()
         m_host.SetProgress(0);
     }
     SecureWipe(m_settings.strPassword);
+    SecureWipe(m_strTypedPassword);
+}
+
+int32_t CJobContext::PreparePassword()
+{
+    m_strTypedPassword = m_settings.strPassword;
+    const std::string& strEncoding = m_settings.strPasswordEncoding;
+    if (!strEncoding.empty() && !EncodePassword(m_strTypedPassword, strEncoding, m_settings.strPassword))
+        return MSG_PASSWORD_UNENCODABLE;
+    size_t nLength = m_settings.strPassword.size();
+    if (StrippingTrailer() && nLength > kMaxTrailerPassword)
+        nLength = ShortestPasswordEncoding(m_strTypedPassword);
+    return nLength > kMaxTrailerPassword ? MSG_PASSWORD_TOO_LONG : 0;
+}
+
+void CJobContext::KeyWithRecordedPassword(const std::string& strRecorded)
+{
+    SecureWipe(m_settings.strPassword);
+    m_settings.strPassword.assign(strRecorded);
 }
 
 void CJobContext::SaveTitle()
@@ -158,6 +200,10 @@ JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomi
         host.ShowError(refusal);
         return JobOutcome::Refused;
     }
+    if (const int32_t nRefusal = context.PreparePassword(); nRefusal != 0) {
+        host.ShowError(context.ErrorFor(nRefusal, 0));
+        return JobOutcome::Refused;
+    }
     try {
         return body(context);
     } catch (const JobStop& stop) {
@@ -194,12 +240,15 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     if (!ReadTrailerDetails(nSource, details, &nReadError)) {
         if (nReadError != 0)
             FailJobWithError(MSG_READ_FAILED, nReadError);
+        RequireRecordablePassword(context);
         // Every output of this format that holds anything ends with a trailer; an
         // empty one is what an empty file encrypts to with methods 0 and 1.
         if (context.SourceSize() > 0)
             RequireForcing(context, MSG_NO_TRAILER);
         return 0;
     }
+    FollowRecordedPassword(context, details.strPassword);
+    RequireRecordablePassword(context);
     if (RecordsOtherSettings(details, context.Settings()))
         RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;

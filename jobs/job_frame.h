@@ -40,12 +40,24 @@ public:
     CJobContext(const CJobContext&) = delete;
     CJobContext& operator=(const CJobContext&) = delete;
 
+    // The password in Settings() is the bytes the job keys with; TypedPassword()
+    // the characters as the user gave them.
     const JobSettings& Settings() const { return m_settings; }
+    const std::string& TypedPassword() const { return m_strTypedPassword; }
     IJobHost& Host() { return m_host; }
     IFileLayer& Layer() { return m_layer; }
     CRuntimeRandom& Random() { return m_random; }
     bool Encrypting() const { return m_settings.nDirection == 1; }
     bool StrippingTrailer() const { return m_settings.nDirection == -1; }
+
+    // Writes the password in the chosen encoding. Returns the refusal, or 0: 3031
+    // when the encoding lacks one of its characters, 3013 when it cannot be
+    // recorded (encrypting: over 255 bytes; decrypting: over 255 bytes as given
+    // and in every old code page, one of which the trailer may yet show).
+    int32_t PreparePassword();
+    // Keys the job with the bytes the source's trailer records, which the typed
+    // password matched in an old code page.
+    void KeyWithRecordedPassword(const std::string& strRecorded);
 
     // The job has started: from here on its ending puts the title back and the bar to 0.
     void SaveTitle();
@@ -66,6 +78,7 @@ public:
 
 private:
     JobSettings m_settings;
+    std::string m_strTypedPassword;
     IJobHost& m_host;
     IFileLayer& m_layer;
     CRuntimeRandom m_random;
@@ -89,11 +102,13 @@ JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomi
 // methods 0 and 1 can take one; any other job is refused (3020).
 int OpenJobSource(CJobContext& context, int64_t& nSize);
 
-// When decrypting: the length of the source's trailer, 0 without one. A source that
-// ends with no trailer (3018, not for an empty one) or with one that records other
-// settings than the chosen ones (3014) is refused, unless forced or the host's user
-// chooses to go on; a read that fails on the way fails the job (3015) rather than
-// pass for "no trailer".
+// When decrypting: the length of the source's trailer, 0 without one. A trailer
+// whose password the typed one matches in an old code page keys the job with
+// the recorded bytes. A source that ends with no trailer (3018, not for an empty
+// one) or with one that records other settings than the chosen ones (3014) is
+// refused, unless forced or the host's user chooses to go on; a password that
+// is then longer than a trailer can record is refused (3013); a read that fails
+// on the way fails the job (3015) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 
 // Reads exactly nLength bytes: a failed read is 3015, a source that ends early 3022

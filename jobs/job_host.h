@@ -44,6 +44,10 @@ public:
         static_cast<void>(strPath);
         return false;
     }
+    // The typed password matched the one the source's trailer records only in old
+    // code page nCodePage (1252, 932, ...), and the job keys with those bytes. A
+    // host that says nothing more than that the job is done ignores it.
+    virtual void NotePasswordCodePage(int nCodePage) { static_cast<void>(nCodePage); }
     virtual std::string GetTitle() = 0;
     virtual void SetTitle(const std::string& strTitle) = 0;
     virtual void SetProgress(int nPercent) = 0;

@@ -26,4 +26,6 @@ enum JobMessageId : int32_t {
     MSG_SOURCE_CHANGED = 3023,
     MSG_SOURCE_SIZE_UNTRUE = 3024,
     MSG_FIFO_WITHOUT_READER = 3025,
+    MSG_PASSWORD_UNENCODABLE = 3031,  // the chosen password encoding lacks one of its characters
+    MSG_PASSWORD_CODE_PAGE = 3032,    // "%s": the code page the file's password was found in
 };

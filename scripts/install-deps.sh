@@ -3,13 +3,13 @@
 # machine lacks. Usage: scripts/install-deps.sh build|package|test|bench
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
-# The package's dependencies come from dpkg-shlibdeps, which needs file.
-package_tools=(dpkg-dev file)
+# dpkg-dev gives the hardening flags (dpkg-buildflags) and, with file, the
+# package's dependencies (dpkg-shlibdeps); devscripts checks the flags (hardening-check).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev)
 case "${1:-build}" in
-  package) packages+=("${package_tools[@]}") ;;
+  package) packages+=(file) ;;
   test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
-                    "${package_tools[@]}" lintian desktop-file-utils appstream
+                    file lintian desktop-file-utils appstream devscripts
                     xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac

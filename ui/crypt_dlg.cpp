@@ -22,7 +22,7 @@
 #include "ui/mnemonic.h"
 #include "ui/resources.h"
 #include "ui/url_probe.h"
-#include "ui/utf8_limit_validator.h"
+#include "ui/password_validator.h"
 
 using namespace dialog102;
 
@@ -36,8 +36,9 @@ constexpr int IDS_SAVE_DEST = 3003;
 constexpr int IDS_PASSWORD_TOO_LONG = 3013;
 constexpr int IDS_PROGRESS_NAME = 3030;
 
-// The longest password a job takes, in bytes of UTF-8.
-constexpr qsizetype kMaxPasswordBytes = 255;
+// The longest password the field takes, in bytes of UTF-8: 255 characters of
+// an old code page, each of them three bytes here at most.
+constexpr size_t kMaxPasswordBytes = 3 * 255;
 
 QString Message(int nId)
 {
@@ -62,7 +63,7 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
       m_openUrl([this](const QUrl& url, OpenResult onResult) { OpenWithDesktop(url, this, std::move(onResult)); })
 {
     // The password field's value stays in this one buffer, kept out of swap.
-    ReserveLockedString(m_strPassword, static_cast<size_t>(kMaxPasswordBytes));
+    ReserveLockedString(m_strPassword, kMaxPasswordBytes);
     // Before any control is created: Qt asks the factories once per control.
     InstallOwnerDrawAccessibility();
     CreateControls();
@@ -108,7 +109,7 @@ void CCryptDlg::CreateControls()
     m_controls = CreateDialogControls(
         *this, [this](int nId, QPainter& painter, const QRect& rect) { OnDrawItem(nId, painter, rect); });
     auto& password = Control<QLineEdit>(*this, IDC_PASSWORD);
-    password.setValidator(new CUtf8LimitValidator(kMaxPasswordBytes, &password));
+    password.setValidator(new CPasswordValidator(&password));
     // A refused key or paste would otherwise look like a keyboard that failed.
     connect(&password, &QLineEdit::inputRejected, this, [&password] {
         QToolTip::showText(password.mapToGlobal(QPoint(0, password.height())), Message(IDS_PASSWORD_TOO_LONG),

@@ -59,6 +59,11 @@ public:
     // tests put their own in place of the user's programs.
     void SetUrlOpener(UrlOpener openUrl);
 
+    // The address the web link probes and opens; empty (the default) means
+    // the project's home page of the message table. Tests put a server of
+    // their own in its place, to see what a click really sends.
+    void SetHomePageUrl(std::string strUrl);
+
     bool IsBusy() const { return m_bBusy.load(); }
 
     // Requests strUrl once as strAgent, past every cache, without waiting for
@@ -115,6 +120,7 @@ private:
     void OnSetCursor(QWidget* pWnd);
 
     void OnLinkClicked();
+    std::string HomePageUrl() const;
     void OpenUrl(const QUrl& url, OpenResult onResult);
 
     std::vector<QRadioButton*> MethodGroup() const;
@@ -122,7 +128,7 @@ private:
     // The settings of a job, as the controls last gave them.
     std::string m_strSource;
     std::string m_strDest;
-    std::string m_strPassword;      // UTF-8, at most 255 bytes
+    std::string m_strPassword;      // UTF-8; at most 255 bytes in it or in an old code page
     int32_t m_nType = 0;            // 0..14: "Type 1".."Type 15"
     bool m_bRunAfter = false;
     int32_t m_nMethod = 0;          // checked method button, 0..2
@@ -142,4 +148,5 @@ private:
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;
+    std::string m_strHomePageUrl;   // empty: message 3000
 };

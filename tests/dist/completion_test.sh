@@ -32,7 +32,9 @@ expect 'zeltacrypt-cli encrypt -t ' '1|10|11|12|13|14|15|2|3|4|5|6|7|8|9'
 expect 'zeltacrypt-cli encrypt --type 1' '1|10|11|12|13|14|15'
 expect 'zeltacrypt-cli decrypt -m ' '0|1|2'
 expect 'zeltacrypt-cli encrypt --f' '--force'
-expect 'zeltacrypt-cli encrypt --pass' '--password-file'
+expect 'zeltacrypt-cli encrypt --pass' '--password-encoding|--password-file'
+expect 'zeltacrypt-cli encrypt --password-encoding CP125' 'CP1250|CP1251|CP1252|CP1253|CP1254|CP1255|CP1256|CP1257|CP1258'
+expect 'zeltacrypt-cli --password-encoding CP932 ' 'decrypt|encrypt|info'
 expect 'zeltacrypt-cli info --' '--|--help|--quiet|--version'
 expect 'zeltacrypt-cli encrypt -t 3 rep' 'report.pdf|report.pdf.enc'
 expect 'zeltacrypt-cli encrypt -p my' 'my notes.txt'
@@ -43,4 +45,4 @@ if ((failures)); then
   echo "$failures failed"
   exit 1
 fi
-echo "13 passed, 0 failed"
+echo "15 passed, 0 failed"

@@ -33,6 +33,11 @@ bool CRecordingHost::AnnounceWaitForReader(const std::string& strPath)
     return m_bWaitForReader;
 }
 
+void CRecordingHost::NotePasswordCodePage(int nCodePage)
+{
+    m_events.push_back({Kind::CodePage, nCodePage, MessageIcon::Stop, {}, -1, {}, 0});
+}
+
 const CRecordingHost::Event* CRecordingHost::FirstMessage() const
 {
     for (const Event& event : m_events) {
@@ -71,24 +76,29 @@ void CRecordingHost::OpenWithDefaultProgram(const std::string& strPath)
     m_events.push_back({Kind::Open, 0, MessageIcon::Stop, strPath, nSize, {}, 0});
 }
 
+std::vector<int> CRecordingHost::ValuesOf(Kind kind) const
+{
+    std::vector<int> values;
+    for (const Event& event : m_events) {
+        if (event.kind == kind)
+            values.push_back(event.nValue);
+    }
+    return values;
+}
+
 std::vector<int> CRecordingHost::MessageIds() const
 {
-    std::vector<int> ids;
-    for (const Event& event : m_events) {
-        if (event.kind == Kind::Message)
-            ids.push_back(event.nValue);
-    }
-    return ids;
+    return ValuesOf(Kind::Message);
 }
 
 std::vector<int> CRecordingHost::ProgressValues() const
 {
-    std::vector<int> values;
-    for (const Event& event : m_events) {
-        if (event.kind == Kind::SetProgress)
-            values.push_back(event.nValue);
-    }
-    return values;
+    return ValuesOf(Kind::SetProgress);
+}
+
+std::vector<int> CRecordingHost::CodePages() const
+{
+    return ValuesOf(Kind::CodePage);
 }
 
 CTempFolder::CTempFolder()

@@ -18,8 +18,9 @@ using Bytes = std::vector<unsigned char>;
 // Everything a job told its host, in order.
 class CRecordingHost : public IJobHost {
 public:
-    // Ask: asked whether to decrypt anyway; Wait: told that the job waits for a FIFO's reader.
-    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open, Ask, Wait };
+    // Ask: asked whether to decrypt anyway; Wait: told that the job waits for a FIFO's reader;
+    // CodePage: told the old code page the password matched in.
+    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open, Ask, Wait, CodePage };
     struct Event {
         Kind kind;
         int nValue = 0;        // message id, percentage
@@ -37,6 +38,7 @@ public:
     void ShowError(const JobError& error) override;
     ForceAnswer AskToDecryptAnyway(const JobError& refusal) override;
     bool AnnounceWaitForReader(const std::string& strPath) override;
+    void NotePasswordCodePage(int nCodePage) override;
     std::string GetTitle() override;
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int nPercent) override;
@@ -45,6 +47,7 @@ public:
 
     std::vector<int> MessageIds() const;
     std::vector<int> ProgressValues() const;
+    std::vector<int> CodePages() const;
     const std::vector<Event>& Events() const { return m_events; }
     const std::string& Title() const { return m_strTitle; }
     // The first message event, or null.
@@ -54,6 +57,9 @@ public:
     bool m_bWaitForReader = true;                       // what AnnounceWaitForReader answers
 
 private:
+    // The values of the events of one kind, in order.
+    std::vector<int> ValuesOf(Kind kind) const;
+
     std::string m_strTitle;
     std::vector<Event> m_events;
 };

@@ -119,14 +119,20 @@ private Q_SLOTS:
         m_pDlg->ProbeUrl(m_pServer->Url().toStdString(), "ZeltaWisp", [&](int n) { nResult = n; });
         // The answer's body never completes: the probe must not wait for it.
         QTRY_COMPARE(nResult, 1);
-        QTest::qWait(100);
-        QCOMPARE(m_pServer->Requests().size(), qsizetype(1));
-        QVERIFY(m_pServer->Requests().front().startsWith("GET /page HTTP/1."));
-        QCOMPARE(m_pServer->Header(0, "User-Agent"), QByteArray("ZeltaWisp"));
-        QCOMPARE(m_pServer->Header(0, "Cache-Control"), QByteArray("no-cache"));
-        QCOMPARE(m_pServer->Header(0, "Pragma"), QByteArray("no-cache"));
-        QVERIFY(m_pServer->Header(0, "If-Modified-Since").isEmpty());
-        QVERIFY(m_pServer->Header(0, "If-None-Match").isEmpty());
+        VerifyOneProbeRequest();
+    }
+
+    // The agent and the headers that the click itself sends, seen by a server
+    // on the loopback put in place of the home page.
+    void clickProbesAsZeltaWispThenOpensThePage()
+    {
+        m_pServer = std::make_unique<CRecordingServer>(CRecordingServer::Answer::Header);
+        m_pDlg->SetHomePageUrl(m_pServer->Url().toStdString());
+        QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), qsizetype(1));
+        QCOMPARE(m_opened.front().url, QUrl(m_pServer->Url()));
+        QCOMPARE(m_opened.front().nRequestsBefore, qsizetype(1));
+        VerifyOneProbeRequest();
     }
 
     void probeReportsFailure_data()
@@ -204,6 +210,20 @@ private Q_SLOTS:
     }
 
 private:
+    // A probe sends one GET of the page as "ZeltaWisp", asking every cache to
+    // stay out of it. The short wait lets a second request show.
+    void VerifyOneProbeRequest()
+    {
+        QTest::qWait(100);
+        QCOMPARE(m_pServer->Requests().size(), qsizetype(1));
+        QVERIFY(m_pServer->Requests().front().startsWith("GET /page HTTP/1."));
+        QCOMPARE(m_pServer->Header(0, "User-Agent"), QByteArray("ZeltaWisp"));
+        QCOMPARE(m_pServer->Header(0, "Cache-Control"), QByteArray("no-cache"));
+        QCOMPARE(m_pServer->Header(0, "Pragma"), QByteArray("no-cache"));
+        QVERIFY(m_pServer->Header(0, "If-Modified-Since").isEmpty());
+        QVERIFY(m_pServer->Header(0, "If-None-Match").isEmpty());
+    }
+
     struct OpenedUrl {
         QUrl url;
         qsizetype nRequestsBefore;

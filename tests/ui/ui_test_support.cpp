@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
 
@@ -61,4 +62,12 @@ bool ShowActive(QWidget& window)
 QString MessageTextOf(int nId, const QString& strArgument)
 {
     return QString::fromStdString(MessageText(nId, strArgument.toStdString()));
+}
+
+void TypeText(QWidget* pWidget, const QString& strText)
+{
+    for (const QChar c : strText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(pWidget, &press);
+    }
 }

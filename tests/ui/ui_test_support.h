@@ -59,5 +59,8 @@ private:
 // (offscreen, nobody else does); false when it did not become active.
 [[nodiscard]] bool ShowActive(QWidget& window);
 
+// Types text the way a keyboard with any layout would, one character per key.
+void TypeText(QWidget* pWidget, const QString& strText);
+
 // Text of message nId as the window shows it, the placeholder filled.
 QString MessageTextOf(int nId, const QString& strArgument = {});
