@@ -16,6 +16,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_job.h"
 #include "fuzz/reference_body.h"
+#include "jobs/recorded_password.h"
 #include "jobs/trailer.h"
 
 namespace {
@@ -139,16 +140,20 @@ JobSettings WithOneChange(const RoundTripInput& input, JobSettings settings)
 void CheckChangedSetting(const RoundTripInput& input, const Bytes& encrypted)
 {
     const JobSettings settings = WithOneChange(input, SettingsFor(input, kEncrypted, kDecrypted, -1));
+    // A password whose characters are the recorded bytes in one of the old platform's
+    // code pages is the same password: then nothing that counts has changed.
+    const bool bSamePassword = input.changed == ChangedSetting::Password &&
+                               MatchRecordedPassword(settings.strPassword, input.strPassword).bMatches;
     const JobRun run = RunMemoryJob(SceneWith(kEncrypted, encrypted), settings, FaultPlan{});
     FUZZ_CHECK(run.files.at(kEncrypted).contents == encrypted);
     if (run.outcome == JobOutcome::Done) {
         FUZZ_CHECK(run.message.nId == 3009 && run.files.size() == 2);
-        // Only a file without a trailer, or a forced job, gets this far.
-        FUZZ_CHECK(encrypted.empty() || settings.bForce);
+        // Only a file without a trailer, a forced job, or the same password gets this far.
+        FUZZ_CHECK(encrypted.empty() || settings.bForce || bSamePassword);
         return;
     }
     FUZZ_CHECK(run.files.size() == 1);
-    if (!encrypted.empty() && !settings.bForce) {
+    if (!encrypted.empty() && !settings.bForce && !bSamePassword) {
         FUZZ_CHECK(run.outcome == JobOutcome::Refused && run.message.nId == 3014);
         return;
     }
