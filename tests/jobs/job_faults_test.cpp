@@ -169,6 +169,35 @@ std::vector<std::tuple<FaultCase, int32_t, int32_t>> FaultRows()
 
 INSTANTIATE_TEST_SUITE_P(Faults, JobFault, testing::ValuesIn(FaultRows()), FaultName);
 
+// A source of a single chunk is read by the job itself rather than ahead on a
+// thread: its failed read and its early end fail the job all the same.
+TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
+{
+    struct Case {
+        int nReadError;
+        int nMessage;
+    };
+    for (const Case& row : {Case{EIO, 3015}, Case{0, 3024}}) {
+        for (int32_t nMethod : {0, 1}) {
+            SCOPED_TRACE("method " + std::to_string(nMethod) + ", message " + std::to_string(row.nMessage));
+            CTempFolder folder;
+            WriteFile(folder / "plain", PatternBytes(1000));
+            CFaultyFileLayer layer;
+            layer.nFailChunkReadAt = 1;
+            layer.nReadError = row.nReadError;
+            CRecordingHost host;
+            {
+                CScopedFileLayer scoped(&layer);
+                EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, 5, nMethod, +1), host),
+                          JobOutcome::Failed);
+            }
+            EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});
+            EXPECT_EQ(layer.nChunkReads, 1);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
+        }
+    }
+}
+
 class Destination : public testing::Test {
 protected:
     void SetUp() override { WriteFile(Source(), PatternBytes(1000)); }
