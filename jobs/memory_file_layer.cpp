@@ -513,6 +513,25 @@ int CMemoryFileLayer::Rename(const char* pszFrom, const char* pszTo)
     return 0;
 }
 
+int CMemoryFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
+{
+    const std::lock_guard lock(m_mutex);
+    const std::string strFrom = Normalised(pszFrom);
+    const std::string strTo = Normalised(pszTo);
+    const NodePtr node = Find(strFrom);
+    if (!node)
+        return Fail(MissingError(strFrom));
+    if (!ParentFolder(strTo))
+        return -1;
+    if (Find(strTo))
+        return Fail(EEXIST);
+    if (node->bUnflushed)
+        m_nUnflushedPlacements += 1;
+    m_names[strTo] = node;
+    m_names.erase(strFrom);
+    return 0;
+}
+
 int CMemoryFileLayer::Unlink(const char* pszPath)
 {
     const std::lock_guard lock(m_mutex);

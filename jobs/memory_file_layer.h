@@ -67,6 +67,7 @@ public:
     ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
     int Access(const char* pszPath, int nMode) override;
     int Rename(const char* pszFrom, const char* pszTo) override;
+    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
     int Unlink(const char* pszPath) override;
 
 private:
