@@ -136,6 +136,15 @@ int CFaultPlanLayer::Rename(const char* pszFrom, const char* pszTo)
     return m_inner.Rename(pszFrom, pszTo);
 }
 
+int CFaultPlanLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
+{
+    if (Strikes(FaultKind::RenameFails)) {
+        errno = EIO;
+        return -1;
+    }
+    return m_inner.RenameNoReplace(pszFrom, pszTo);
+}
+
 int CFaultPlanLayer::Unlink(const char* pszPath)
 {
     if (Strikes(FaultKind::UnlinkFails)) {

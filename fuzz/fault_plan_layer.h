@@ -75,6 +75,7 @@ public:
     }
     int Access(const char* pszPath, int nMode) override { return m_inner.Access(pszPath, nMode); }
     int Rename(const char* pszFrom, const char* pszTo) override;
+    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
     int Unlink(const char* pszPath) override;
 
 private:
