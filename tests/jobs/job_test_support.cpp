@@ -155,3 +155,33 @@ std::string TestDataPath(const std::string& strName)
 {
     return std::string(ZELTA_TEST_DATA) + "/" + strName;
 }
+
+CScopedEnvironment::CScopedEnvironment(const char* pszName, const char* pszValue) : m_strName(pszName)
+{
+    const char* pszOld = getenv(pszName);
+    m_bWasSet = pszOld != nullptr;
+    if (m_bWasSet)
+        m_strOld = pszOld;
+    if (pszValue != nullptr)
+        setenv(pszName, pszValue, 1);
+    else
+        unsetenv(pszName);
+}
+
+CScopedEnvironment::~CScopedEnvironment()
+{
+    if (m_bWasSet)
+        setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+    else
+        unsetenv(m_strName.c_str());
+}
+
+int ThreadCountOfProcess()
+{
+    int nThreads = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        (void)entry;
+        ++nThreads;
+    }
+    return nThreads;
+}

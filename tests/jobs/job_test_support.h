@@ -77,3 +77,20 @@ JobSettings MakeSettings(const std::string& strSource, const std::string& strDes
 JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host);
 
 std::string TestDataPath(const std::string& strName);
+
+// Sets an environment variable (null: unsets it) for the life of the object.
+class CScopedEnvironment {
+public:
+    CScopedEnvironment(const char* pszName, const char* pszValue);
+    ~CScopedEnvironment();
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bWasSet;
+};
+
+// Threads of this process now (to see that a job's workers are gone).
+int ThreadCountOfProcess();
