@@ -38,7 +38,7 @@ struct ScalarUnit {
     }
 };
 
-#define ZELTA_LANE_FUNCTION inline
+#define ZELTA_LANE_FUNCTION
 #include "cipher/blowfish/lane_steps.inc"
 #undef ZELTA_LANE_FUNCTION
 

@@ -28,13 +28,22 @@ struct Avx512Unit {
     ZELTA_AVX512_INLINE static Word Broadcast(uint32_t n) { return _mm512_set1_epi32(static_cast<int>(n)); }
     ZELTA_AVX512_INLINE static Word Xor(Word a, Word b) { return _mm512_xor_si512(a, b); }
 
-    // The forms with an explicit source and mask: the plain ones start from an
-    // undefined register, which some compilers warn about, and the zeroed source also
-    // keeps each gather from waiting on whatever last used its register.
+    // A gather merges into its destination register, so it waits for whatever last
+    // wrote there, often the other group's gather: the two groups would take turns
+    // instead of overlapping. Each gather therefore starts from a zeroed register;
+    // its mask (all lanes) is made where the compiler cannot see that it is full,
+    // else the compiler drops the zeroing as unneeded. (The masked forms also avoid
+    // the plain ones' undefined source, which some compilers warn about.)
+    ZELTA_AVX512_INLINE static __mmask16 AllLanes()
+    {
+        __mmask16 k;
+        __asm__("kxnorw %0, %0, %0" : "=k"(k));
+        return k;
+    }
     ZELTA_AVX512_INLINE static Word ShiftRight(Word x, unsigned nBits) { return _mm512_maskz_srli_epi32(kAll, x, nBits); }
     ZELTA_AVX512_INLINE static Word Gather(const uint32_t (&box)[256], Word index)
     {
-        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, index, box, 4);
+        return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), AllLanes(), index, box, 4);
     }
 
     ZELTA_AVX512_INLINE static Word F(const uint32_t (&S)[4][256], Word x)
@@ -56,7 +65,8 @@ struct Avx512Unit {
 
     ZELTA_AVX512_INLINE static Word GatherBlocks(const unsigned char* pBase, const int64_t* pOffsets)
     {
-        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), 0xFF, _mm512_loadu_si512(pOffsets), pBase, 1);
+        return _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), static_cast<__mmask8>(AllLanes()),
+                                           _mm512_loadu_si512(pOffsets), pBase, 1);
     }
 
     // Each lane's block, gathered whole: lanes 0-7 in one register, 8-15 in the other,
