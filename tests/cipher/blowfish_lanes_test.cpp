@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(LaneCase{1, 8}, LaneCase{3, 24}, LaneCase{4, 32768}, LaneCase{5, 64},
                                      LaneCase{9, 4096}, LaneCase{16, 1024}, LaneCase{17, 40}, LaneCase{32, 2048},
                                      LaneCase{33, 16}, LaneCase{70, 256})),
-    [](const auto& info) {
-        const LaneCase& laneCase = std::get<1>(info.param);
-        return std::string(BlowfishPathName(std::get<0>(info.param))) + "_" + std::to_string(laneCase.nLanes) +
+    [](const auto& paramInfo) {
+        const LaneCase& laneCase = std::get<1>(paramInfo.param);
+        return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" + std::to_string(laneCase.nLanes) +
                "lanes_" + std::to_string(laneCase.nLength) + "bytes";
     });
 
@@ -192,7 +192,7 @@ TEST_P(BlowfishLanesOnEveryPath, CountTheCallsOfThePathThatRan)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, BlowfishLanesOnEveryPath, testing::ValuesIn(kPaths),
-                         [](const auto& info) { return std::string(BlowfishPathName(info.param)); });
+                         [](const auto& paramInfo) { return std::string(BlowfishPathName(paramInfo.param)); });
 
 // A path the processor lacks must never be run: asking for it runs the widest one.
 TEST(BlowfishPaths, AWiderPathThanTheProcessorHasRunsItsWidest)

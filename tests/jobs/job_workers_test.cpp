@@ -101,10 +101,10 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, JobWorkersEnding,
                          testing::Combine(testing::ValuesIn(kEndings), testing::Values(+1, -1), testing::Values(1, 3)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).pszName) +
-                                    (std::get<1>(info.param) > 0 ? "_Encrypt_" : "_Decrypt_") +
-                                    std::to_string(std::get<2>(info.param)) + "workers";
+                         [](const auto& paramInfo) {
+                             return std::string(std::get<0>(paramInfo.param).pszName) +
+                                    (std::get<1>(paramInfo.param) > 0 ? "_Encrypt_" : "_Decrypt_") +
+                                    std::to_string(std::get<2>(paramInfo.param)) + "workers";
                          });
 
 TEST(JobWorkerCount, FollowsTheProcessorsAndTheVariableWithinItsBounds)

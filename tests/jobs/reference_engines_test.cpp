@@ -200,9 +200,9 @@ INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, BlowfishJobOnEveryPath,
                          testing::Combine(testing::Values(BlowfishPath::Scalar, BlowfishPath::Avx2,
                                                           BlowfishPath::Avx512),
                                           testing::Values(1, 3)),
-                         [](const auto& info) {
-                             return std::string(BlowfishPathName(std::get<0>(info.param))) + "_" +
-                                    std::to_string(std::get<1>(info.param)) + "workers";
+                         [](const auto& paramInfo) {
+                             return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" +
+                                    std::to_string(std::get<1>(paramInfo.param)) + "workers";
                          });
 
 // The variable narrows the path for real: the calls counted are the named path's.
