@@ -61,7 +61,7 @@ CChunkPipeline::Transform Marking(std::atomic<int>& nCalls)
 
 TEST_F(PipelineTest, HandsBatchesBackInTheOrderOfTheSource)
 {
-    const int nThreadsBefore = ThreadCountOfProcess();
+    const std::set<std::string> threadsBefore = ThreadsOfProcess();
     const size_t nSize = 200 * kChunk + 123;  // seven batches, the last chunk short
     Open(nSize);
     Bytes joined;
@@ -79,7 +79,7 @@ TEST_F(PipelineTest, HandsBatchesBackInTheOrderOfTheSource)
     for (auto& b : expected)
         b = static_cast<unsigned char>(~b);
     EXPECT_TRUE(joined == expected);
-    EXPECT_EQ(ThreadCountOfProcess(), nThreadsBefore);
+    EXPECT_EQ(ThreadsStartedSince(threadsBefore), 0);
 }
 
 TEST_F(PipelineTest, ASmallSourceTakesOneWorkerAndOneBatch)
@@ -133,13 +133,13 @@ TEST_F(PipelineTest, AFailedReadComesAfterTheChunksBeforeIt)
 // hands; going away must stop them all.
 TEST_F(PipelineTest, LeftEarlyStopsItsThreads)
 {
-    const int nThreadsBefore = ThreadCountOfProcess();
+    const std::set<std::string> threadsBefore = ThreadsOfProcess();
     Open(1000 * kChunk);
     {
         CChunkPipeline pipeline(m_context, m_nFile, 1000 * kChunk, kChunk, 3, Marking(m_nCalls));
         ASSERT_NE(pipeline.Next(), nullptr);
     }
-    EXPECT_EQ(ThreadCountOfProcess(), nThreadsBefore);
+    EXPECT_EQ(ThreadsStartedSince(threadsBefore), 0);
 }
 
 } // namespace

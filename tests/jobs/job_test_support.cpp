@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
@@ -176,12 +178,25 @@ CScopedEnvironment::~CScopedEnvironment()
         unsetenv(m_strName.c_str());
 }
 
-int ThreadCountOfProcess()
+std::set<std::string> ThreadsOfProcess()
 {
-    int nThreads = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
-        (void)entry;
-        ++nThreads;
-    }
-    return nThreads;
+    // Some runtimes (ThreadSanitizer's) start a thread of their own when the first
+    // thread is created: one made and joined here first keeps it out of the difference.
+    static const bool s_bWarmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)s_bWarmedUp;
+    std::set<std::string> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(entry.path().filename().string());
+    return threads;
+}
+
+int ThreadsStartedSince(const std::set<std::string>& before)
+{
+    int nNew = 0;
+    for (const std::string& strThread : ThreadsOfProcess())
+        nNew += before.count(strThread) == 0 ? 1 : 0;
+    return nNew;
 }

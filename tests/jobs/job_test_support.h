@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,5 +93,8 @@ private:
     bool m_bWasSet;
 };
 
-// Threads of this process now (to see that a job's workers are gone).
-int ThreadCountOfProcess();
+// The threads of this process now, and how many of those running now are not
+// among them: to see that a job's workers are gone (a thread that has ended since
+// does not count).
+std::set<std::string> ThreadsOfProcess();
+int ThreadsStartedSince(const std::set<std::string>& before);

@@ -75,7 +75,7 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     }
     const Bytes earlier = {'o', 'l', 'd'};
     WriteFile(folder / "out", earlier);
-    const int nThreadsBefore = ThreadCountOfProcess();
+    const std::set<std::string> threadsBefore = ThreadsOfProcess();
 
     CFaultyFileLayer layer;
     switch (row.ending) {
@@ -92,7 +92,7 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
     EXPECT_EQ(folder.Entries().size(), nDirection < 0 ? 3u : 2u) << "a partial output was left behind";
-    EXPECT_EQ(ThreadCountOfProcess(), nThreadsBefore) << "a thread of the job is still running";
+    EXPECT_EQ(ThreadsStartedSince(threadsBefore), 0) << "a thread of the job is still running";
     if (row.ending == Ending::Stop) {
         ASSERT_GE(host.WritesAtStop(), 0) << "the job ended before it was asked to stop";
         EXPECT_EQ(layer.nWrites, host.WritesAtStop()) << "written after the stop request";
