@@ -69,7 +69,14 @@ void CChunkPipeline::ReadAll()
         Slot& slot = SlotFor(nBatch);
         ReadBatch(slot.batch, nLeft);
         const bool bFailed = slot.batch.readFailure != nullptr;
-        m_pool.Submit([this, &slot] { TransformBatch(slot); });
+        try {
+            m_pool.Submit([this, &slot] { TransformBatch(slot); });
+        } catch (...) {
+            // Out of memory for the queue: the batch fails where the job will see it.
+            slot.batch.transformFailure = std::current_exception();
+            MarkReady(slot);
+            return;
+        }
         if (bFailed)
             return;
     }
@@ -102,6 +109,11 @@ void CChunkPipeline::TransformBatch(Slot& slot)
             slot.batch.transformFailure = std::current_exception();
         }
     }
+    MarkReady(slot);
+}
+
+void CChunkPipeline::MarkReady(Slot& slot)
+{
     {
         const std::lock_guard lock(m_mutex);
         slot.bReady = true;

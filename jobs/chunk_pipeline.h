@@ -60,6 +60,7 @@ private:
     void ReadAll();
     void ReadBatch(ChunkBatch& batch, int64_t& nLeft);
     void TransformBatch(Slot& slot);
+    void MarkReady(Slot& slot);
     Slot& SlotFor(int64_t nBatch) { return m_slots[static_cast<size_t>(nBatch % static_cast<int64_t>(m_slots.size()))]; }
 
     CJobContext& m_context;
