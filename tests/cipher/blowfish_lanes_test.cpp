@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "blowfish_vector.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
@@ -93,12 +94,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BlowfishLanesOnEveryPath : public testing::TestWithParam<BlowfishPath> {};
 
-uint32_t BigEndianWord(const Bytes& bytes, size_t nAt)
-{
-    return uint32_t{bytes[nAt]} << 24 | uint32_t{bytes[nAt + 1]} << 16 | uint32_t{bytes[nAt + 2]} << 8 |
-           bytes[nAt + 3];
-}
-
 // Every record as one lane and as 33 lanes of the same input (a full set of two
 // registers and a lone lane after it): each lane must give the published output.
 TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
@@ -109,15 +104,11 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
     ASSERT_FALSE(records.empty());
     for (const VectorRecord& record : records) {
         SCOPED_TRACE("blowfish.vec:" + std::to_string(record.nLine) + " [" + record.strSection + "]");
-        const int32_t nMode = record.strSection == "CBC"   ? CBlowfish::MODE_CBC
-                              : record.strSection == "CFB" ? CBlowfish::MODE_CFB
-                                                           : CBlowfish::MODE_ECB;
-        const Bytes& key = record.Field("Key");
-        const Bytes iv = record.fields.count("IV") ? record.Field("IV") : Bytes(8, 0);
-        const Bytes& in = record.Field("In");
-        const Bytes& expected = record.Field("Out");
-        const uint32_t anIV[2] = {BigEndianWord(iv, 0), BigEndianWord(iv, 4)};
-        const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
+        const BlowfishVector vector = ReadBlowfishVector(record);
+        const Bytes& in = vector.in;
+        const Bytes& expected = vector.out;
+        const int32_t nMode = vector.nMode;
+        const CBlowfish bf = vector.Engine();
         const auto nLength = static_cast<uint32_t>(in.size());
         for (const int nLanes : {1, 33}) {
             std::vector<Bytes> buffers(static_cast<size_t>(nLanes), in);
