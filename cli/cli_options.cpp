@@ -207,5 +207,9 @@ const char* UsageText()
            "ZELTACRYPT_PASSWORD, else from a prompt on the terminal (asked twice when\n"
            "encrypting). It is never taken from an argument.\n"
            "\n"
+           "Method 2 uses a thread per processor (at most 4) and the widest vector unit\n"
+           "it finds; ZELTACRYPT_THREADS=N uses N threads, ZELTACRYPT_BLOWFISH_PATH=avx2\n"
+           "or =scalar a narrower unit. The output is the same either way.\n"
+           "\n"
            "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
 }

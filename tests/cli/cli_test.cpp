@@ -123,7 +123,8 @@ TEST(Cli, HelpAndVersionGoToStdout)
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.nExit, 0);
     for (const char* pszOption : {"encrypt", "decrypt", "info", "--type", "--method", "--password-file", "--force",
-                                  "--open", "--quiet", "--version", "ZELTACRYPT_PASSWORD"})
+                                  "--open", "--quiet", "--version", "ZELTACRYPT_PASSWORD",
+                                  "ZELTACRYPT_THREADS", "ZELTACRYPT_BLOWFISH_PATH"})
         EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
     const CliResult version = RunCli({"-V"});
     EXPECT_EQ(version.nExit, 0);
