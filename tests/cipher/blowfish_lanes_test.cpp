@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -16,6 +17,12 @@
 #include "cipher/blowfish/blowfish_paths.h"
 #include "test_bytes.h"
 #include "vector_file.h"
+
+// Test names and failure messages show the path by name.
+void PrintTo(BlowfishPath path, std::ostream* pStream)
+{
+    *pStream << BlowfishPathName(path);
+}
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -155,6 +156,12 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
 }
 
 } // namespace
+
+// Test names and failure messages show the path by name.
+void PrintTo(BlowfishPath path, std::ostream* pStream)
+{
+    *pStream << BlowfishPathName(path);
+}
 
 namespace {
 
