@@ -50,6 +50,11 @@ struct Avx2Unit {
         return _mm256_shuffle_epi8(v, order);
     }
 
+    ZELTA_AVX2_INLINE static Word GatherBlocks(const long long* pBase, const int64_t* pOffsets)
+    {
+        return _mm256_i64gather_epi64(pBase, _mm256_loadu_si256(reinterpret_cast<const Word*>(pOffsets)), 1);
+    }
+
     // Each lane's block, gathered whole: lanes 0-3 in one register, 4-7 in the other,
     // each sorted into its left halves then its right halves, and the two registers'
     // halves joined.
@@ -57,13 +62,8 @@ struct Avx2Unit {
     {
         const auto* pBase = reinterpret_cast<const long long*>(group.pIn + nPos);
         const Word sortHalves = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-        const Word low = _mm256_permutevar8x32_epi32(
-            SwapWordBytes(_mm256_i64gather_epi64(pBase, _mm256_loadu_si256(reinterpret_cast<const Word*>(group.anIn)), 1)),
-            sortHalves);
-        const Word high = _mm256_permutevar8x32_epi32(
-            SwapWordBytes(
-                _mm256_i64gather_epi64(pBase, _mm256_loadu_si256(reinterpret_cast<const Word*>(group.anIn + 4)), 1)),
-            sortHalves);
+        const Word low = _mm256_permutevar8x32_epi32(SwapWordBytes(GatherBlocks(pBase, group.anIn)), sortHalves);
+        const Word high = _mm256_permutevar8x32_epi32(SwapWordBytes(GatherBlocks(pBase, group.anIn + 4)), sortHalves);
         L = _mm256_permute2x128_si256(low, high, 0x20);
         R = _mm256_permute2x128_si256(low, high, 0x31);
     }
@@ -72,10 +72,10 @@ struct Avx2Unit {
     {
         const Word pairBlocks = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
         alignas(32) unsigned char abBlocks[8 * kWidth];
-        _mm256_store_si256(reinterpret_cast<Word*>(abBlocks),
-                           SwapWordBytes(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(L, R, 0x20), pairBlocks)));
-        _mm256_store_si256(reinterpret_cast<Word*>(abBlocks + 32),
-                           SwapWordBytes(_mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(L, R, 0x31), pairBlocks)));
+        const Word low = _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(L, R, 0x20), pairBlocks);
+        const Word high = _mm256_permutevar8x32_epi32(_mm256_permute2x128_si256(L, R, 0x31), pairBlocks);
+        _mm256_store_si256(reinterpret_cast<Word*>(abBlocks), SwapWordBytes(low));
+        _mm256_store_si256(reinterpret_cast<Word*>(abBlocks + 32), SwapWordBytes(high));
         for (int k = 0; k < kWidth; ++k) {
             if (group.nStoreMask & (1u << k))
                 std::memcpy(OffsetAddress(group.pOut + nPos, group.anOut[k]), abBlocks + 8 * k, 8);

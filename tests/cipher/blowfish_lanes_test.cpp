@@ -142,10 +142,11 @@ TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
     constexpr uint32_t kLength = 64;
     constexpr size_t kGuard = 64;
     // Three lanes, with room around each that must stay as it was.
-    Bytes arena(3 * (kLength + 2 * kGuard), 0xA5);
+    constexpr size_t kStride = kLength + 2 * kGuard;
+    Bytes arena(3 * kStride, 0xA5);
     std::vector<BlowfishLane> lanes;
     for (size_t n = 0; n < 3; ++n) {
-        unsigned char* pLane = arena.data() + n * (kLength + 2 * kGuard) + kGuard;
+        unsigned char* pLane = arena.data() + n * kStride + kGuard;
         lanes.push_back({pLane, pLane});
     }
     Bytes expected = arena;
@@ -153,7 +154,7 @@ TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
     Bytes enciphered(kLength);
     bf.Encrypt(lane.data(), enciphered.data(), kLength, CBlowfish::MODE_CBC);
     for (size_t n = 0; n < 3; ++n)
-        std::copy(enciphered.begin(), enciphered.end(), expected.begin() + static_cast<ptrdiff_t>(n * (kLength + 2 * kGuard) + kGuard));
+        std::copy(enciphered.begin(), enciphered.end(), expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
     RunLanes(path, true, bf, lanes, kLength, CBlowfish::MODE_CBC);
     EXPECT_EQ(arena, expected);
 }
