@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   1. the whole project (window included) with ctest;
+#   1. the whole project (window included) with ctest, then the hardening of
+#      both installed programs (scripts/check-hardening.sh), then its Debian
+#      package, checked by lintian, dpkg-deb, desktop-file-validate and appstreamcli;
 #   2. the Qt-free core again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the jobs' tests under ThreadSanitizer;
 #   4. each fuzz target for a short bounded time;
@@ -16,6 +18,14 @@ echo "== build and test (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BUILD_BENCH=OFF -DZELTA_BUILD_TESTS=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" -LE large
+
+echo "== hardening of the installed programs (build/)"
+scripts/check-hardening.sh build
+
+echo "== Debian package (build/)"
+rm -f build/zeltacrypt_*.deb
+cmake --build build --target package
+dist/check-package.sh build/zeltacrypt_*.deb
 
 echo "== core under ASan + UBSan (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTA_BUILD_UI=OFF \

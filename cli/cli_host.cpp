@@ -12,12 +12,71 @@ void PrintProblem(const std::string& strText)
     std::fprintf(stderr, "zeltacrypt-cli: %s\n", strText.c_str());
 }
 
+namespace {
+
+// "The source file cannot be read." becomes "the source file cannot be read", to
+// stand between the file and the reason; a capital that starts a word in
+// capitals stays.
+std::string AsClause(std::string strText)
+{
+    if (!strText.empty() && strText.back() == '.')
+        strText.pop_back();
+    if (strText.size() >= 2 && strText[0] >= 'A' && strText[0] <= 'Z' && !(strText[1] >= 'A' && strText[1] <= 'Z'))
+        strText[0] = static_cast<char>(strText[0] - 'A' + 'a');
+    return strText;
+}
+
+} // namespace
+
+std::string ErrorLine(const JobError& error)
+{
+    std::string strLine;
+    if (const std::string strFile = ErrorFileToAdd(error); !strFile.empty())
+        strLine = strFile + ": ";
+    strLine += AsClause(ErrorMessageText(error));
+    if (const std::string strReason = ErrorReasonToAdd(error); !strReason.empty())
+        strLine += ": " + strReason;
+    return strLine;
+}
+
+void CCliHost::NameJob(const std::string& strSource, const std::string& strDest)
+{
+    m_strJobSource = strSource;
+    m_strJobDest = strDest;
+    m_nLastErrorId = 0;
+}
+
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
 {
     ClearProgressLine();
     if (nId == MSG_JOB_DONE && m_bQuiet)
         return;
+    if (nId == MSG_JOB_DONE && !m_strJobSource.empty()) {
+        PrintProblem(PrintableFileName(m_strJobSource) + " -> " + PrintableFileName(m_strJobDest) + ": " +
+                     AsClause(LoadMessage(nId)));
+        return;
+    }
     PrintProblem(FormatMessage(nId, strArgument));
+}
+
+void CCliHost::ShowError(const JobError& error)
+{
+    ClearProgressLine();
+    m_nLastErrorId = error.nMessageId;
+    if (error.strPath.empty() && !m_strJobSource.empty()) {
+        JobError named = error;
+        named.strPath = m_strJobSource;
+        PrintProblem(ErrorLine(named));
+        return;
+    }
+    PrintProblem(ErrorLine(error));
+}
+
+bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
+{
+    ClearProgressLine();
+    PrintProblem(PrintableFileName(strPath) + ": waiting for a program to read from this FIFO (Ctrl-C stops)");
+    return true;
 }
 
 // The title carries the percentage: it is the progress line. The title the job
@@ -31,7 +90,8 @@ void CCliHost::SetTitle(const std::string& strTitle)
         ClearProgressLine();
         return;
     }
-    std::fprintf(stderr, "\r%s\x1b[K", strTitle.c_str());
+    const std::string strName = m_strJobSource.empty() ? std::string() : PrintableFileName(m_strJobSource) + ": ";
+    std::fprintf(stderr, "\r%s%s\x1b[K", strName.c_str(), strTitle.c_str());
     std::fflush(stderr);
     m_bLineShown = true;
 }
@@ -40,6 +100,16 @@ void CCliHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     if (const int nError = StartDefaultOpener(strPath); nError != 0)
         PrintProblem("cannot start xdg-open: " + SystemReason(nError));
+}
+
+// So that the user knows the file's origin, and which --password-encoding
+// makes files that open there.
+void CCliHost::NotePasswordCodePage(int nCodePage)
+{
+    if (m_bQuiet)
+        return;
+    ClearProgressLine();
+    PrintProblem(FormatMessage(MSG_PASSWORD_CODE_PAGE, std::to_string(nCodePage)));
 }
 
 void CCliHost::ClearProgressLine()

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "jobs/job_host.h"
@@ -10,11 +11,21 @@ public:
     CCliHost(bool bShowProgress, bool bQuiet) : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet) {}
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    void ShowError(const JobError& error) override;
+    bool AnnounceWaitForReader(const std::string& strPath) override;
+    void NotePasswordCodePage(int nCodePage) override;
     std::string GetTitle() override { return m_strTitle; }
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int) override {}
     void PumpOneMessage() override {}
     void OpenWithDefaultProgram(const std::string& strPath) override;
+
+    // One job of several: its lines name it. Its completion says which source went
+    // where, its progress line starts with the source, and a message about no
+    // file in particular is told of the source.
+    void NameJob(const std::string& strSource, const std::string& strDest);
+    // The message of the last refusal or failure shown, 0 when there was none.
+    int32_t LastErrorId() const { return m_nLastErrorId; }
 
 private:
     void ClearProgressLine();
@@ -23,7 +34,15 @@ private:
     bool m_bQuiet;
     bool m_bLineShown = false;
     std::string m_strTitle;
+    std::string m_strJobSource;  // empty: the only job of the call
+    std::string m_strJobDest;
+    int32_t m_nLastErrorId = 0;
 };
 
 // "zeltacrypt-cli: TEXT" on stderr.
 void PrintProblem(const std::string& strText);
+
+// An error as Unix tools give one: "FILE: the message: the system's reason", the
+// file escaped for the terminal, the message as a clause (no capital, no full
+// stop), each part left out when there is none or the message holds it already.
+std::string ErrorLine(const JobError& error);

@@ -3,19 +3,39 @@
 #include <charconv>
 #include <vector>
 
+#include "jobs/password_encoding.h"
+
 namespace {
+
+// The commands an option applies to.
+enum CommandMask : unsigned {
+    kEncrypt = 1u << 0,
+    kDecrypt = 1u << 1,
+    kInfo = 1u << 2,
+    kCheck = 1u << 3,
+    kJobs = kEncrypt | kDecrypt,
+    kAll = kJobs | kInfo | kCheck,
+};
 
 struct KnownOption {
     char cShort;            // 0: long form only
     const char* pszLong;
     bool bTakesValue;
-    bool bJobOnly;          // meaningless for info
+    unsigned nCommands;     // CommandMask: where the option means something
 };
 
 const KnownOption kOptions[] = {
-    {'t', "type", true, true},   {'m', "method", true, true}, {'p', "password-file", true, true},
-    {0, "force", false, true},   {0, "open", false, true},    {'q', "quiet", false, false},
-    {'h', "help", false, false}, {'V', "version", false, false},
+    {'t', "type", true, kJobs},
+    {'m', "method", true, kJobs},
+    {'p', "password-file", true, kJobs | kCheck},
+    {0, "password-encoding", true, kJobs},
+    {'d', "to-dir", true, kJobs},
+    {0, "force", false, kJobs},
+    {0, "force-overwrite", false, kJobs},
+    {0, "open", false, kJobs},
+    {'q', "quiet", false, kAll},
+    {'h', "help", false, kAll},
+    {'V', "version", false, kAll},
 };
 
 const KnownOption* FindShort(char c)
@@ -49,26 +69,43 @@ public:
 
     bool Apply(const KnownOption& option, const std::string& strValue)
     {
-        if (option.bJobOnly && m_strJobOptionName.empty())
-            m_strJobOptionName = std::string("--") + option.pszLong;
+        m_given.push_back(&option);
+        const std::string strLong = option.pszLong;
         switch (option.cShort) {
         case 't':
+            m_options.bTypeGiven = true;
             return ParseNumber(strValue, 1, 15, m_options.nTypeNumber) || Fail("the type must be a number from 1 to 15");
         case 'm':
+            m_options.bMethodGiven = true;
             return ParseNumber(strValue, 0, 2, m_options.nMethod) || Fail("the method must be 0, 1 or 2");
         case 'p':
             m_options.strPasswordFile = strValue;
             return !strValue.empty() || Fail("the password file needs a name");
+        case 'd':
+            m_options.strToDir = strValue;
+            return !strValue.empty() || Fail("the folder of --to-dir needs a name");
         case 'q': m_options.bQuiet = true; return true;
         case 'h': m_options.bHelp = true; return true;
         case 'V': m_options.bVersion = true; return true;
         default: break;
         }
-        if (std::string(option.pszLong) == "force")
+        if (strLong == "password-encoding")
+            return TakePasswordEncoding(strValue);
+        if (strLong == "force")
             m_options.bForce = true;
+        else if (strLong == "force-overwrite")
+            m_options.bForceOverwrite = true;
         else
             m_options.bOpen = true;
         return true;
+    }
+
+    bool TakePasswordEncoding(const std::string& strName)
+    {
+        m_options.strPasswordEncoding = strName;
+        return IsPasswordEncoding(strName) ||
+               Fail("password encoding '" + strName +
+                    "' is unknown or changes ASCII: give a code page such as CP1252 or CP932, or UTF-8");
     }
 
     bool Fail(const std::string& strProblem)
@@ -117,43 +154,95 @@ public:
         return true;
     }
 
-    // The first option given that only a job uses; info refuses it.
-    std::string m_strJobOptionName;
+    // The first option given that means nothing to the command, or null.
+    const KnownOption* FirstOptionOutside(unsigned nCommand) const
+    {
+        for (const KnownOption* pOption : m_given) {
+            if ((pOption->nCommands & nCommand) == 0)
+                return pOption;
+        }
+        return nullptr;
+    }
 
 private:
     CliOptions& m_options;
     std::string& m_strProblem;
+    std::vector<const KnownOption*> m_given;
 };
+
+// Several sources go into the folder of --to-dir under names made from their
+// own; one source without it goes to the DESTINATION given.
+bool TakeJobOperands(const std::string& strCommand, const std::vector<std::string>& operands, CliOptions& options,
+                     std::string& strProblem)
+{
+    if (options.Batch()) {
+        if (operands.size() < 2) {
+            strProblem = strCommand + " --to-dir needs at least one SOURCE";
+            return false;
+        }
+        options.files.assign(operands.begin() + 1, operands.end());
+        for (const std::string& strSource : options.files) {
+            if (strSource == "-") {
+                strProblem = "standard input (-) has no name to give its destination in --to-dir";
+                return false;
+            }
+        }
+        if (options.bOpen) {
+            strProblem = "--open takes one DESTINATION, not --to-dir";
+            return false;
+        }
+        return true;
+    }
+    if (operands.size() != 3) {
+        strProblem = strCommand + " needs a SOURCE and a DESTINATION (several sources need --to-dir)";
+        return false;
+    }
+    options.files = {operands[1]};
+    options.strDest = operands[2];
+    if (options.bOpen && options.strDest == "-") {
+        strProblem = "--open needs a DESTINATION file, not standard output";
+        return false;
+    }
+    return true;
+}
 
 bool TakeCommand(const std::vector<std::string>& operands, CliOptions& options, const CParser& parser,
                  std::string& strProblem)
 {
+    struct CommandName {
+        const char* pszName;
+        CliCommand command;
+        unsigned nMask;
+    };
+    static constexpr CommandName kCommands[] = {
+        {"encrypt", CliCommand::Encrypt, kEncrypt},
+        {"decrypt", CliCommand::Decrypt, kDecrypt},
+        {"info", CliCommand::Info, kInfo},
+        {"check", CliCommand::Check, kCheck},
+    };
     const std::string& strCommand = operands.front();
-    if (strCommand == "encrypt" || strCommand == "decrypt") {
-        options.command = strCommand == "encrypt" ? CliCommand::Encrypt : CliCommand::Decrypt;
-        if (operands.size() != 3) {
-            strProblem = strCommand + " needs a SOURCE and a DESTINATION";
-            return false;
-        }
-        options.strSource = operands[1];
-        options.strDest = operands[2];
-        return true;
+    const CommandName* pCommand = nullptr;
+    for (const CommandName& command : kCommands) {
+        if (strCommand == command.pszName)
+            pCommand = &command;
     }
-    if (strCommand == "info") {
-        options.command = CliCommand::Info;
-        if (operands.size() != 2) {
-            strProblem = "info needs one FILE";
-            return false;
-        }
-        if (!parser.m_strJobOptionName.empty()) {
-            strProblem = "option '" + parser.m_strJobOptionName + "' does not apply to info";
-            return false;
-        }
-        options.strSource = operands[1];
-        return true;
+    if (pCommand == nullptr) {
+        strProblem = "unknown command '" + strCommand + "'";
+        return false;
     }
-    strProblem = "unknown command '" + strCommand + "'";
-    return false;
+    options.command = pCommand->command;
+    if (const KnownOption* pOption = parser.FirstOptionOutside(pCommand->nMask)) {
+        strProblem = std::string("option '--") + pOption->pszLong + "' does not apply to " + strCommand;
+        return false;
+    }
+    if (pCommand->nMask & kJobs)
+        return TakeJobOperands(strCommand, operands, options, strProblem);
+    if (operands.size() < 2) {
+        strProblem = strCommand + " needs at least one FILE";
+        return false;
+    }
+    options.files.assign(operands.begin() + 1, operands.end());
+    return true;
 }
 
 } // namespace
@@ -189,27 +278,57 @@ const char* UsageText()
 {
     return "Usage: zeltacrypt-cli encrypt [options] SOURCE DESTINATION\n"
            "       zeltacrypt-cli decrypt [options] SOURCE DESTINATION\n"
-           "       zeltacrypt-cli info FILE\n"
+           "       zeltacrypt-cli encrypt|decrypt [options] --to-dir DIR SOURCE...\n"
+           "       zeltacrypt-cli info FILE...\n"
+           "       zeltacrypt-cli check [-p F] FILE...\n"
            "\n"
-           "Encrypts or decrypts one file with a password, in the same format as the\n"
-           "Zelta Crypt window. info tells whether FILE ends with a recognised trailer.\n"
+           "Encrypts or decrypts files with a password, in the same format as the\n"
+           "Zelta Crypt window. info tells whether each FILE ends with a recognised\n"
+           "trailer, what it records and which settings decrypt would use; check tells\n"
+           "whether the password is the one each FILE's trailer records (exit status 0\n"
+           "when it is for every FILE) and writes nothing.\n"
            "\n"
-           "  -t, --type N            cipher type 1 to 15, as \"Type N\" in the window (default 1)\n"
-           "  -m, --method N          processing method 0, 1 or 2 (default 0)\n"
+           "  -t, --type N            cipher type 1 to 15, as \"Type N\" in the window (encrypt:\n"
+           "                          default 1; decrypt: default what the source's trailer records)\n"
+           "  -m, --method N          processing method 0, 1 or 2 (encrypt: default 0; decrypt:\n"
+           "                          default what the source's trailer records)\n"
            "  -p, --password-file F   read the password from F: its first line, without the line end\n"
-           "      --force             decrypt even when the trailer records other settings\n"
+           "      --password-encoding NAME\n"
+           "                          key with the password in this encoding, e.g. CP1252 (default UTF-8)\n"
+           "  -d, --to-dir DIR        write each SOURCE into the folder DIR: encrypt adds .enc to its\n"
+           "                          name, decrypt takes .enc away (or adds .dec when there is none)\n"
+           "      --force-overwrite   with --to-dir: replace destinations that exist (kept otherwise)\n"
+           "      --force             decrypt even without a trailer, or one that records other settings\n"
            "      --open              open DESTINATION with its default program afterwards\n"
            "  -q, --quiet             no progress display\n"
            "  -h, --help              show this help\n"
            "  -V, --version           show the version\n"
            "\n"
+           "Without -t or -m, decrypt takes the type and the method from the source's\n"
+           "trailer; the password never comes from there. With --to-dir each SOURCE is a\n"
+           "job of its own: one that fails is named and the others go on; a summary line\n"
+           "ends the run.\n"
+           "\n"
+           "SOURCE - is standard input: methods 0 and 1 can encrypt from a pipe or a\n"
+           "terminal; decrypting and method 2 need a file. DESTINATION - is standard\n"
+           "output. /dev/stdout and /dev/fd/N are written through the descriptor as the\n"
+           "shell set it up (appending, into a pipe); a file named - is ./-.\n"
+           "\n"
            "The password comes from --password-file, else from the environment variable\n"
-           "ZELTACRYPT_PASSWORD, else from a prompt on the terminal (asked twice when\n"
-           "encrypting). It is never taken from an argument.\n"
+           "ZELTACRYPT_PASSWORD when it is not empty, else from a prompt on the terminal\n"
+           "(asked twice when encrypting; once for all the files of a call; Ctrl-D cancels).\n"
+           "It is never taken from an argument. An empty password is taken from a file or an\n"
+           "empty line, with a warning.\n"
+           "\n"
+           "Decrypting a file made where passwords were typed in an 8-bit code page\n"
+           "(1252, 1250, 1251, 1253 to 1258, 874, 932, 936, 949, 950) finds that code\n"
+           "page by itself from the file's trailer; --password-encoding makes a file\n"
+           "for such a system, and decrypts with --force or without a trailer.\n"
            "\n"
            "Method 2 uses a thread per processor (at most 4) and the widest vector unit\n"
            "it finds; ZELTACRYPT_THREADS=N uses N threads, ZELTACRYPT_BLOWFISH_PATH=avx2\n"
            "or =scalar a narrower unit. The output is the same either way.\n"
            "\n"
-           "Exit status: 0 done, 1 refused or failed, 2 wrong usage.\n";
+           "Exit status: 0 done (every file), 1 refused or failed (any file; check: a\n"
+           "password that does not match, or no trailer), 2 wrong usage.\n";
 }

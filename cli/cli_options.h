@@ -1,21 +1,30 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
-enum class CliCommand { None, Encrypt, Decrypt, Info };
+enum class CliCommand { None, Encrypt, Decrypt, Info, Check };
 
 struct CliOptions {
     CliCommand command = CliCommand::None;
-    std::string strSource;        // encrypt, decrypt; info: the file
-    std::string strDest;
+    // encrypt, decrypt: the sources (one without --to-dir); info, check: the files.
+    std::vector<std::string> files;
+    std::string strDest;          // a single job's DESTINATION
+    std::string strToDir;         // --to-dir: each source goes into this folder
     int32_t nTypeNumber = 1;      // "Type N", 1..15
     int32_t nMethod = 0;
+    bool bTypeGiven = false;      // -t or -m given: decrypting does not take the trailer's
+    bool bMethodGiven = false;
     std::string strPasswordFile;  // empty: environment, then the terminal
+    std::string strPasswordEncoding;  // an iconv name; empty: the bytes as given (UTF-8)
     bool bForce = false;
+    bool bForceOverwrite = false;
     bool bOpen = false;
     bool bQuiet = false;
     bool bHelp = false;
     bool bVersion = false;
+
+    bool Batch() const { return !strToDir.empty(); }
 };
 
 // Reads the command line. On wrong usage returns false with strProblem saying

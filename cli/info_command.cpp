@@ -1,54 +1,61 @@
 #include "cli/info_command.h"
 
-#include <errno.h>
-#include <unistd.h>
-
 #include <cstdio>
 
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
-#include "jobs/file_io.h"
-#include "jobs/file_layer.h"
-#include "jobs/job_messages.h"
-#include "jobs/source_file.h"
-#include "jobs/trailer.h"
-#include "res/messages.h"
+#include "cli/job_command.h"
+#include "jobs/job_error.h"
+#include "jobs/recorded_settings.h"
+#include "jobs/trailer_lookup.h"
 
 namespace {
 
 // The recorded password is left out on purpose: anyone holding the file can read
 // it back, but this tool does not hand it out.
-void PrintDetails(const std::string& strPath, const TrailerDetails& details)
+void PrintDetails(const std::string& strName, const TrailerDetails& details)
 {
-    std::printf("%s: recognised trailer\n", strPath.c_str());
+    std::printf("%s: recognised trailer\n", strName.c_str());
     std::printf("  variant:        %s\n", details.variant == TrailerVariant::Large ? "large" : "small");
     std::printf("  trailer length: %d bytes\n", details.nTrailerLength);
     std::printf("  data length:    %lld bytes\n", static_cast<long long>(details.nDataLength));
     std::printf("  type:           Type %d\n", details.nType + 1);
     std::printf("  method:         %d\n", details.nMethod);
+    if (RecordedSettingsUsable(details))
+        std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", details.nType + 1,
+                    details.nMethod);
+    else
+        std::printf("  decrypt uses:   -t 1 -m 0 unless given: no type or method that can be chosen is recorded\n");
+}
+
+void PrintNoTrailer(const std::string& strName)
+{
+    std::printf("%s: no recognised trailer\n", strName.c_str());
+    std::printf("  decrypt uses:   nothing: it refuses the file; with --force, -t 1 -m 0 unless given\n");
+}
+
+bool InfoOnFile(const std::string& strOperand)
+{
+    const std::string strName = PrintableFileName(strOperand);
+    TrailerDetails details;
+    JobError error;
+    switch (LookUpTrailer(JobPath(strOperand, "/dev/stdin"), details, error)) {
+    case TrailerLookup::Recognised: PrintDetails(strName, details); return true;
+    case TrailerLookup::None: PrintNoTrailer(strName); return true;
+    case TrailerLookup::Failed: break;
+    }
+    // What went to stdout so far comes first, as it was asked first.
+    std::fflush(stdout);
+    PrintProblem(ErrorLine(error));
+    return false;
 }
 
 } // namespace
 
-int RunInfoCommand(const std::string& strPath)
+int RunInfoCommand(const std::vector<std::string>& files)
 {
-    IFileLayer& layer = ActiveFileLayer();
-    int64_t nSize = 0;
-    CLayerFile file(layer, OpenRegularSource(layer, strPath, nSize));
-    if (!file.IsOpen()) {
-        PrintProblem(errno == ENOENT ? FormatMessage(MSG_SOURCE_MISSING, strPath) : LoadMessage(MSG_SOURCE_UNREADABLE));
-        return kExitFailed;
-    }
-    TrailerDetails details;
-    int nReadError = 0;
-    if (ReadTrailerDetails(file.Get(), details, &nReadError)) {
-        PrintDetails(strPath, details);
-        return kExitDone;
-    }
-    if (nReadError != 0) {
-        PrintProblem(FormatMessage(MSG_READ_FAILED, SystemReason(nReadError)));
-        return kExitFailed;
-    }
-    std::printf("%s: no recognised trailer\n", strPath.c_str());
-    return kExitDone;
+    bool bAllRead = true;
+    for (const std::string& strFile : files)
+        bAllRead = InfoOnFile(strFile) && bAllRead;
+    return bAllRead ? kExitDone : kExitFailed;
 }

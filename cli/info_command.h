@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
+#include <vector>
 
-// Prints whether strPath ends with a recognised trailer and, if so, what it
-// records apart from the password. Returns the exit status.
-int RunInfoCommand(const std::string& strPath);
+// Prints, for each file, whether it ends with a recognised trailer, what that
+// records apart from the password, and which settings decrypt would use.
+// Returns the exit status: failed when a file could not be read.
+int RunInfoCommand(const std::vector<std::string>& files);

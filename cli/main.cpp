@@ -1,48 +1,20 @@
 // zeltacrypt-cli: the jobs of the window, from a shell.
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 
+#include "cli/batch_command.h"
+#include "cli/check_command.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/cli_options.h"
 #include "cli/info_command.h"
-#include "cli/password_source.h"
-#include "jobs/jobs.h"
-#include "jobs/secure_wipe.h"
-
-namespace {
-
-int RunFileJob(const CliOptions& options)
-{
-    const bool bEncrypting = options.command == CliCommand::Encrypt;
-    JobSettings settings;
-    settings.strSource = options.strSource;
-    settings.strDest = options.strDest;
-    settings.nType = options.nTypeNumber - 1;
-    settings.nMethod = options.nMethod;
-    settings.nDirection = bEncrypting ? +1 : -1;
-    settings.bRunAfter = options.bOpen;
-    settings.bForce = options.bForce;
-    std::string strProblem;
-    if (!ObtainPassword(options.strPasswordFile, bEncrypting, settings.strPassword, strProblem)) {
-        PrintProblem(strProblem);
-        return kExitFailed;
-    }
-
-    CCliHost host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet);
-    std::atomic<bool> bBusy{false};
-    const JobOutcome outcome = RunJob(settings, host, bBusy);
-    SecureWipe(settings.strPassword);
-    return outcome == JobOutcome::Done ? kExitDone : kExitFailed;
-}
-
-} // namespace
+#include "cli/job_command.h"
+#include "cli/standard_output.h"
+#include "jobs/secret_guard.h"
 
 int main(int nArgs, char** apszArgs)
 {
+    GuardProcessSecrets();
     CliOptions options;
     std::string strProblem;
     if (!ParseCommandLine(nArgs, apszArgs, options, strProblem)) {
@@ -51,13 +23,16 @@ int main(int nArgs, char** apszArgs)
     }
     if (options.bHelp) {
         std::fputs(UsageText(), stdout);
-        return kExitDone;
+        return FinishStandardOutput(kExitDone);
     }
     if (options.bVersion) {
         std::printf("zeltacrypt-cli %s\n", ZELTA_VERSION);
-        return kExitDone;
+        return FinishStandardOutput(kExitDone);
     }
-    if (options.command == CliCommand::Info)
-        return RunInfoCommand(options.strSource);
-    return RunFileJob(options);
+    switch (options.command) {
+    case CliCommand::Info: return FinishStandardOutput(RunInfoCommand(options.files));
+    case CliCommand::Check: return FinishStandardOutput(RunCheckCommand(options));
+    default: break;
+    }
+    return options.Batch() ? RunBatch(options) : RunSingleJob(options);
 }

@@ -2,14 +2,16 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include "cli/cli_host.h"
+#include "cli/quiet_terminal.h"
 #include "jobs/file_io.h"
+#include "jobs/secret_guard.h"
 #include "jobs/secure_wipe.h"
 
 namespace {
@@ -18,13 +20,13 @@ constexpr char kPasswordVariable[] = "ZELTACRYPT_PASSWORD";
 // Longer lines are cut; the job refuses passwords above 255 bytes anyway.
 constexpr size_t kMaxLine = 4096;
 
-// The first line, without "\n" or "\r\n".
-std::string FirstLine(const std::string& strText)
+// The length of the first line, without "\n" or "\r\n".
+size_t FirstLineLength(const std::string& strText)
 {
-    std::string strLine = strText.substr(0, strText.find('\n'));
-    if (!strLine.empty() && strLine.back() == '\r')
-        strLine.pop_back();
-    return strLine;
+    size_t nLength = std::min(strText.find('\n'), strText.size());
+    if (nLength > 0 && strText[nLength - 1] == '\r')
+        --nLength;
+    return nLength;
 }
 
 bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std::string& strProblem)
@@ -35,88 +37,61 @@ bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std:
         return false;
     }
     std::string strText(kMaxLine, '\0');
+    LockSecretPages(strText.data(), strText.size() + 1);
     const int64_t nRead = ReadFully(ActiveFileLayer(), nFile, strText.data(), strText.size());
     const int nError = errno;
     close(nFile);
-    if (nRead < 0) {
-        SecureWipe(strText);
-        strProblem = "cannot read the password file " + strPath + ": " + SystemReason(nError);
-        return false;
+    if (nRead >= 0) {
+        strText.resize(static_cast<size_t>(nRead));
+        strPassword.assign(strText, 0, FirstLineLength(strText));
     }
-    strText.resize(static_cast<size_t>(nRead));
-    strPassword = FirstLine(strText);
     SecureWipe(strText);
-    return true;
-}
-
-// The terminal's settings while echo is off, so that an interrupt can put them back.
-int g_nTerminal = -1;
-termios g_savedTerminal{};
-
-void RestoreTerminalAndDie(int nSignal)
-{
-    tcsetattr(g_nTerminal, TCSAFLUSH, &g_savedTerminal);
-    signal(nSignal, SIG_DFL);
-    raise(nSignal);
-}
-
-bool ReadLineWithoutEcho(int nTerminal, const char* pszPrompt, std::string& strLine)
-{
-    if (write(nTerminal, pszPrompt, std::strlen(pszPrompt)) < 0)
-        return false;
-    termios quiet = g_savedTerminal;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    if (tcsetattr(nTerminal, TCSAFLUSH, &quiet) != 0)
-        return false;
-    strLine.clear();
-    char c = 0;
-    ssize_t nRead = 0;
-    while ((nRead = read(nTerminal, &c, 1)) == 1 && c != '\n' && strLine.size() < kMaxLine)
-        strLine.push_back(c);
-    c = 0;
-    tcsetattr(nTerminal, TCSAFLUSH, &g_savedTerminal);
-    if (!strLine.empty() && strLine.back() == '\r')
-        strLine.pop_back();
+    if (nRead < 0)
+        strProblem = "cannot read the password file " + strPath + ": " + SystemReason(nError);
     return nRead >= 0;
+}
+
+// The variable leaves the environment here, whichever source is used, so that
+// no program started later (the opener of --open and what it starts) inherits
+// it. Its text is overwritten too: /proc/PID/environ shows the memory it was
+// in for the whole life of the process. An empty value counts as none.
+bool TakePasswordVariable(std::string& strPassword)
+{
+    char* pszValue = getenv(kPasswordVariable);
+    if (pszValue == nullptr)
+        return false;
+    const size_t nLength = std::strlen(pszValue);
+    strPassword.assign(pszValue, std::min(nLength, kMaxLine));
+    SecureWipe(pszValue, nLength);
+    unsetenv(kPasswordVariable);
+    return !strPassword.empty();
 }
 
 bool PromptPassword(bool bEncrypting, std::string& strPassword, std::string& strProblem)
 {
-    const int nTerminal = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (nTerminal < 0 || tcgetattr(nTerminal, &g_savedTerminal) != 0) {
-        if (nTerminal >= 0)
-            close(nTerminal);
-        strProblem = "no password: use --password-file or ZELTACRYPT_PASSWORD, or run on a terminal";
+    CQuietTerminal terminal;
+    if (!terminal.IsQuiet()) {
+        strProblem = "no password: use --password-file or ZELTACRYPT_PASSWORD, or run in the foreground of a terminal";
         return false;
     }
-    g_nTerminal = nTerminal;
-    struct sigaction restore {};
-    restore.sa_handler = &RestoreTerminalAndDie;
-    struct sigaction oldInterrupt {}, oldTerminate {}, oldQuit {};
-    sigaction(SIGINT, &restore, &oldInterrupt);
-    sigaction(SIGTERM, &restore, &oldTerminate);
-    sigaction(SIGQUIT, &restore, &oldQuit);
-
     std::string strRepeat;
+    ReserveLockedString(strRepeat, kMaxLine);
+    CQuietTerminal::Read read = terminal.ReadLine("Password: ", strPassword, kMaxLine);
+    if (read == CQuietTerminal::Read::Line && bEncrypting)
+        read = terminal.ReadLine("Repeat password: ", strRepeat, kMaxLine);
     const char* pszProblem = nullptr;
-    if (!ReadLineWithoutEcho(nTerminal, "Password: ", strPassword) ||
-        (bEncrypting && !ReadLineWithoutEcho(nTerminal, "Repeat password: ", strRepeat)))
+    if (read == CQuietTerminal::Read::EndOfInput)
+        pszProblem = "cancelled: no password was entered";
+    else if (read == CQuietTerminal::Read::Failed)
         pszProblem = "cannot read the password from the terminal";
     else if (bEncrypting && strRepeat != strPassword)
         pszProblem = "the two passwords do not match";
     SecureWipe(strRepeat);
-    if (pszProblem != nullptr) {
-        SecureWipe(strPassword);
-        strProblem = pszProblem;
-    }
-
-    sigaction(SIGINT, &oldInterrupt, nullptr);
-    sigaction(SIGTERM, &oldTerminate, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
-    g_nTerminal = -1;
-    close(nTerminal);
-    return pszProblem == nullptr;
+    if (pszProblem == nullptr)
+        return true;
+    SecureWipe(strPassword);
+    strProblem = pszProblem;
+    return false;
 }
 
 } // namespace
@@ -124,11 +99,22 @@ bool PromptPassword(bool bEncrypting, std::string& strPassword, std::string& str
 bool ObtainPassword(const std::string& strPasswordFile, bool bEncrypting, std::string& strPassword,
                     std::string& strProblem)
 {
-    if (!strPasswordFile.empty())
-        return ReadPasswordFile(strPasswordFile, strPassword, strProblem);
-    if (const char* pszPassword = getenv(kPasswordVariable); pszPassword != nullptr) {
-        strPassword = pszPassword;
-        return true;
+    ReserveLockedString(strPassword, kMaxLine);
+    std::string strFromVariable;
+    ReserveLockedString(strFromVariable, kMaxLine);
+    const bool bVariable = TakePasswordVariable(strFromVariable);
+    bool bObtained = false;
+    if (!strPasswordFile.empty()) {
+        bObtained = ReadPasswordFile(strPasswordFile, strPassword, strProblem);
+    } else if (bVariable) {
+        strPassword.assign(strFromVariable);
+        bObtained = true;
+    } else {
+        bObtained = PromptPassword(bEncrypting, strPassword, strProblem);
     }
-    return PromptPassword(bEncrypting, strPassword, strProblem);
+    SecureWipe(strFromVariable);
+    // Only a file or a typed line can give an empty password: a deliberate one, but worth a word.
+    if (bObtained && strPassword.empty())
+        PrintProblem("warning: the password is empty: anyone who has the file can decrypt it");
+    return bObtained;
 }

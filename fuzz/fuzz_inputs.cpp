@@ -125,12 +125,69 @@ int32_t FuzzType(uint8_t nSettings)
     return (nSettings & 0x0F) % 15;
 }
 
-Bytes JobSourceBytes(const uint8_t* pData, size_t nSize)
+bool ParseJobInput(const uint8_t* pData, size_t nSize, JobInput& input)
 {
-    if (nSize < 2)
-        return {};
-    Bytes source(pData + 2, pData + nSize);
-    if ((pData[1] & kOptionZeroRun) != 0)
-        source.insert(source.begin() + static_cast<long>(std::min(kZeroRunAfter, source.size())), kZeroRun, 0);
-    return source;
+    if (nSize < kJobHeader)
+        return false;
+    input.nSettings = pData[0];
+    input.nOptions = pData[1];
+    input.nFaults = pData[2];
+    input.source.assign(pData + kJobHeader, pData + nSize);
+    if ((input.nOptions & kOptionZeroRun) != 0) {
+        const auto nAt = static_cast<long>(std::min(kZeroRunAfter, input.source.size()));
+        input.source.insert(input.source.begin() + nAt, kZeroRun, 0);
+    }
+    return true;
+}
+
+namespace {
+
+std::string RoundTripPassword(size_t nLength, const uint8_t*& pData, size_t& nSize)
+{
+    const size_t nTaken = std::min(nLength, nSize);
+    std::string strPassword(reinterpret_cast<const char*>(pData), nTaken);
+    pData += nTaken;
+    nSize -= nTaken;
+    for (size_t k = nTaken; k < nLength; ++k)
+        strPassword += static_cast<char>('a' + k % 26);
+    return strPassword;
+}
+
+Bytes ContentOfShape(uint8_t nShape, size_t nChunk, const uint8_t* pData, size_t nSize)
+{
+    if ((nShape & kShapeChunkEdge) == 0)
+        return Bytes(pData, pData + nSize);
+    const size_t nChunks = 1 + ((nShape >> 5) & 3);
+    const auto nLength = static_cast<size_t>(static_cast<long>(nChunks * nChunk) + (nShape & 0x1F) - 16);
+    if (nSize == 0) {
+        Bytes content(nLength);
+        for (size_t k = 0; k < nLength; ++k)
+            content[k] = static_cast<unsigned char>(k * 131 + 7);
+        return content;
+    }
+    Bytes content;
+    content.reserve(nLength + nSize);
+    while (content.size() < nLength)
+        content.insert(content.end(), pData, pData + nSize);
+    content.resize(nLength);
+    return content;
+}
+
+} // namespace
+
+bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& input)
+{
+    if (nSize < kRoundTripHeader)
+        return false;
+    input.nType = (pData[0] & 0x0F) % 15;
+    input.nMethod = (pData[0] >> 4) % 3;
+    const size_t nPasswordLength = pData[1];
+    const uint8_t nShape = pData[2];
+    input.changed = static_cast<ChangedSetting>((pData[3] & 3) % 3);
+    input.bForceChanged = (pData[3] & kVariationForce) != 0;
+    pData += kRoundTripHeader;
+    nSize -= kRoundTripHeader;
+    input.strPassword = RoundTripPassword(nPasswordLength, pData, nSize);
+    input.content = ContentOfShape(nShape, input.nMethod == 2 ? kBlowfishChunk : kKeystreamChunk, pData, nSize);
+    return true;
 }

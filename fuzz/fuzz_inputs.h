@@ -54,17 +54,61 @@ bool ParseTrailerInput(const uint8_t* pData, size_t nSize, TrailerInput& input);
 Bytes ForgedTrailerInput(uint8_t nFlags, uint8_t nDataLength, const Bytes& plainHeader);
 
 // --- the decrypting jobs ----------------------------------------------------------
-// [settings][options][source...]
+// [settings][options][faults][source...]
 //   settings: low nibble modulo 15 is the type index; 0x10 forces past a trailer
-//             that records other settings.
+//             that records other settings, or past none.
 //   options:  low two bits pick the password; 0x04 puts kZeroRun zero bytes into the
 //             source after its first kZeroRunAfter bytes, so that short inputs still
-//             cross a chunk boundary.
+//             cross a chunk boundary; the other bits set up the file system (below).
+//   faults:   one failing call of the file layer (FaultPlan::FromByte).
 constexpr size_t kZeroRun = 32752;
 constexpr size_t kZeroRunAfter = 17;
+constexpr size_t kJobHeader = 3;
 constexpr uint8_t kSettingsForce = 0x10;
 constexpr uint8_t kOptionZeroRun = 0x04;
+constexpr uint8_t kOptionEarlierDestination = 0x08;  // a file of that name exists already
+constexpr uint8_t kOptionNoUnnamedFiles = 0x10;      // O_TMPFILE unsupported
+constexpr uint8_t kOptionNoDescriptorLinks = 0x20;   // no /proc/self/fd to name one by
+constexpr uint8_t kOptionShortTransfers = 0x40;      // reads and writes move half of what is asked
+constexpr uint8_t kOptionPublicSource = 0x80;        // the source is 0644 rather than 0600
 const std::string& FuzzPassword(uint8_t nOptions);
 int32_t FuzzType(uint8_t nSettings);
-// The source file a job input stands for.
-Bytes JobSourceBytes(const uint8_t* pData, size_t nSize);
+
+struct JobInput {
+    uint8_t nSettings = 0;
+    uint8_t nOptions = 0;
+    uint8_t nFaults = 0;
+    Bytes source;
+};
+// False for an input too short to hold the header.
+bool ParseJobInput(const uint8_t* pData, size_t nSize, JobInput& input);
+
+// --- the round trip -------------------------------------------------------------
+// [cipher][password length][shape][variation][password...][content...]
+//   cipher:    low nibble modulo 15 is the type index, high nibble modulo 3 the method.
+//   password:  as many bytes as the length says, taken from the input while it
+//              lasts and filled with letters after that (every trailer length).
+//   shape:     0x80 gives the content k chunks plus d bytes (k from bits 5-6 plus 1,
+//              d from bits 0-4 less 16), the rest of the input repeated to fill
+//              it; without it the content is the rest of the input.
+//   variation: the one setting that differs when decrypting again: bits 0-1 modulo 3
+//              pick the password, the type or the method; 0x04 forces that decryption.
+constexpr size_t kRoundTripHeader = 4;
+constexpr uint8_t kShapeChunkEdge = 0x80;
+constexpr uint8_t kVariationForce = 0x04;
+// Chunk lengths of the format: the keystream restarts every 32,767 bytes, the
+// Blowfish chains every 32,768.
+constexpr size_t kKeystreamChunk = 32767;
+constexpr size_t kBlowfishChunk = 32768;
+
+enum class ChangedSetting { Password, Type, Method };
+
+struct RoundTripInput {
+    std::string strPassword;
+    int32_t nType = 0;
+    int32_t nMethod = 0;
+    Bytes content;
+    ChangedSetting changed = ChangedSetting::Password;
+    bool bForceChanged = false;
+};
+bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& input);

@@ -9,6 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 
+// Method 2 spreads its chunks over worker threads where the job has them (as many as
+// this variable says): one reaches every path, and an input then runs the same way
+// each time it is tried. Set otherwise in the environment, it stays as set.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    setenv("ZELTACRYPT_THREADS", "1", 0);
+    return 0;
+}
+
 void FuzzFailure(const char* pszWhat)
 {
     std::fprintf(stderr, "fuzz check failed: %s\n", pszWhat);

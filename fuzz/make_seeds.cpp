@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "fuzz/fault_plan_layer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
@@ -109,16 +110,45 @@ void WriteJobSeeds(const std::string& strFolder)
 {
     for (int32_t nMethod : {0, 1, 2}) {
         const std::string strTarget = "fuzz_decrypt_method" + std::to_string(nMethod);
-        const auto seed = [&](const std::string& strName, uint8_t nSettings, uint8_t nOptions, const Bytes& source) {
-            WriteSeed(strFolder, strTarget, strName, Concat({nSettings, nOptions}, source));
+        const auto seed = [&](const std::string& strName, uint8_t nSettings, uint8_t nOptions, uint8_t nFaults,
+                              const Bytes& source) {
+            WriteSeed(strFolder, strTarget, strName, Concat({nSettings, nOptions, nFaults}, source));
         };
-        seed("type1", 0, 0, Encrypt(Pattern(100, 7), FuzzPassword(0), 0, nMethod));
-        seed("type5", 4, 0, Encrypt(Pattern(333, 8), FuzzPassword(0), 4, nMethod));
-        seed("type15-empty-password", 14, 1, Encrypt(Pattern(9, 9), FuzzPassword(1), 14, nMethod));
-        seed("recorded-settings-differ", 2, 2, Encrypt(Pattern(64, 10), FuzzPassword(0), 2, nMethod));
-        seed("no-trailer", 3, 0, Pattern(nMethod == 2 ? 81 : 80, 11));
-        seed("zero-run", 6, kOptionZeroRun, Encrypt(Pattern(17, 12), FuzzPassword(0), 6, nMethod));
+        seed("type1", 0, 0, 0, Encrypt(Pattern(100, 7), FuzzPassword(0), 0, nMethod));
+        seed("type5", 4, 0, 0, Encrypt(Pattern(333, 8), FuzzPassword(0), 4, nMethod));
+        seed("type15-empty-password", 14, 1, 0, Encrypt(Pattern(9, 9), FuzzPassword(1), 14, nMethod));
+        seed("recorded-settings-differ", 2, 2, 0, Encrypt(Pattern(64, 10), FuzzPassword(0), 2, nMethod));
+        seed("no-trailer", 3, 0, 0, Pattern(nMethod == 2 ? 81 : 80, 11));
+        seed("zero-run", 6, kOptionZeroRun, 0, Encrypt(Pattern(17, 12), FuzzPassword(0), 6, nMethod));
+        // The file system's side: a file to replace, a folder without unnamed files,
+        // reads and writes cut short, and a write that fails half-way.
+        seed("replaces-earlier-named-part", 0, kOptionEarlierDestination | kOptionNoUnnamedFiles, 0,
+             Encrypt(Pattern(50, 13), FuzzPassword(0), 0, nMethod));
+        seed("short-transfers-second-write-fails", 5, kOptionZeroRun | kOptionShortTransfers | kOptionPublicSource,
+             0x10 | static_cast<uint8_t>(FaultKind::WriteFails), Encrypt(Pattern(40, 14), FuzzPassword(0), 5, nMethod));
     }
+}
+
+Bytes RoundTripSeed(uint8_t nCipher, const std::string& strPassword, uint8_t nShape, uint8_t nVariation,
+                    const Bytes& content)
+{
+    Bytes input = {nCipher, static_cast<uint8_t>(strPassword.size()), nShape, nVariation};
+    input.insert(input.end(), strPassword.begin(), strPassword.end());
+    return Concat(input, content);
+}
+
+void WriteRoundTripSeeds(const std::string& strFolder)
+{
+    const auto seed = [&](const std::string& strName, const Bytes& input) {
+        WriteSeed(strFolder, "fuzz_round_trip", strName, input);
+    };
+    // cipher: type index in the low nibble, method in the high one.
+    seed("method0-type1", RoundTripSeed(0x00, "fuzz", 0, 0, Pattern(100, 15)));
+    seed("method1-zero-in-password", RoundTripSeed(0x11, std::string("a\0bcde", 6), 0, 1, Pattern(77, 16)));
+    seed("method2-cfb-two-chunks", RoundTripSeed(0x22, "password", kShapeChunkEdge | 0x20 | 16, 2, Pattern(5, 17)));
+    seed("method0-one-short-of-a-chunk", RoundTripSeed(0x03, "abc", kShapeChunkEdge | 15, kVariationForce, Pattern(9, 18)));
+    seed("longest-password", {0x15, 255, 0, 0, 'Z'});
+    seed("method2-empty", RoundTripSeed(0x2E, "", 0, kVariationForce | 2, {}));
 }
 
 // The file an input stands for, a hole made with ftruncate (sparse).
@@ -129,7 +159,9 @@ void WriteInputFile(const std::string& strInput, const std::string& strFile, boo
     if (bTrailer) {
         FUZZ_CHECK(ParseTrailerInput(input.data(), input.size(), trailerInput));
     } else {
-        trailerInput.contents = JobSourceBytes(input.data(), input.size());
+        JobInput jobInput;
+        FUZZ_CHECK(ParseJobInput(input.data(), input.size(), jobInput));
+        trailerInput.contents = jobInput.source;
     }
     WriteWholeFile(strFile, {});
     const int nFile = open(strFile.c_str(), O_WRONLY | O_CLOEXEC);
@@ -155,5 +187,6 @@ int main(int argc, char** argv)
     }
     WriteTrailerSeeds(argv[1]);
     WriteJobSeeds(argv[1]);
+    WriteRoundTripSeeds(argv[1]);
     return 0;
 }

@@ -184,7 +184,7 @@ JobOutcome BlowfishBody(CJobContext& context)
     if (!context.Encrypting())
         pass.nSize -= 1;
     CipherChunks(context, pass, output, progress);
-    source->Close();
+    FinishReadingSource(context, *source);
     output.Finish();
     ReportCompletion(context);
     return JobOutcome::Done;

@@ -2,27 +2,22 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 
+#include "jobs/destination_path.h"
 #include "jobs/file_io.h"
+#include "jobs/part_names.h"
 
 namespace {
 
-constexpr int kMaxLinkHops = 40;
 constexpr int kMaxNameAttempts = 100;
 // Room left in a file name for the dot, the suffix and the tag.
 constexpr size_t kMaxBaseInTemporaryName = 200;
-
-std::string FolderOf(const std::string& strPath)
-{
-    const size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
-}
 
 std::string NameOf(const std::string& strPath)
 {
@@ -30,8 +25,15 @@ std::string NameOf(const std::string& strPath)
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 
+std::string FolderToOpen(const std::string& strPath)
+{
+    const std::string strFolder = FolderOf(strPath);
+    return strFolder.empty() ? "." : strFolder;
+}
+
 // Hidden, next to the destination (so that the rename stays on one file system),
-// and unlikely to meet another writer's name; O_EXCL settles any meeting.
+// and unlikely to meet another writer's name; O_EXCL (or link's EEXIST) settles
+// any meeting.
 std::string TemporaryNameFor(const std::string& strTarget, int nAttempt)
 {
     static std::atomic<unsigned> s_nCounter{0};
@@ -47,32 +49,27 @@ std::string TemporaryNameFor(const std::string& strTarget, int nAttempt)
 // cannot be synced (some file systems refuse) costs nothing but that guarantee.
 void SyncFolderOf(IFileLayer& layer, const std::string& strPath)
 {
-    const std::string strFolder = FolderOf(strPath);
-    const int nFolder = layer.Open(strFolder.empty() ? "." : strFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    const int nFolder = layer.Open(FolderToOpen(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (nFolder < 0)
         return;
     layer.FileSync(nFolder);
     layer.Close(nFolder);
 }
 
-} // namespace
-
-std::string ResolveLinkChain(IFileLayer& layer, const std::string& strPath)
+// Errors that mean "no O_TMPFILE here" rather than a fault of the folder.
+bool UnnamedFilesUnsupported(int nError)
 {
-    std::string strCurrent = strPath;
-    for (int nHop = 0; nHop < kMaxLinkHops; ++nHop) {
-        struct stat status {};
-        if (layer.LinkStatus(strCurrent.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return strCurrent;
-        char szTarget[PATH_MAX];
-        const ssize_t nLength = layer.ReadLink(strCurrent.c_str(), szTarget, sizeof szTarget);
-        if (nLength <= 0 || static_cast<size_t>(nLength) >= sizeof szTarget)
-            return strCurrent;
-        std::string strTarget(szTarget, static_cast<size_t>(nLength));
-        strCurrent = strTarget.front() == '/' ? strTarget : FolderOf(strCurrent) + strTarget;
-    }
-    return strCurrent;
+    return nError == EOPNOTSUPP || nError == EISDIR || nError == EINVAL;
 }
+
+// An unnamed file can be given its name only through /proc/self/fd.
+bool DescriptorLinksAvailable(IFileLayer& layer)
+{
+    struct stat status {};
+    return layer.PathStatus("/proc/self/fd", &status) == 0;
+}
+
+} // namespace
 
 CDestinationFile::~CDestinationFile()
 {
@@ -80,47 +77,142 @@ CDestinationFile::~CDestinationFile()
         Abandon();
 }
 
-int CDestinationFile::Open(const std::string& strPath)
+int CDestinationFile::Open(const std::string& strPath, mode_t nNewFileMode)
 {
-    m_strTarget = ResolveLinkChain(m_layer, strPath);
+    // Not even a link is followed: whatever the name stands for now stays.
+    if (struct stat existing {}; m_bKeepExisting && m_layer.LinkStatus(strPath.c_str(), &existing) == 0) {
+        m_bFoundExisting = true;
+        return EEXIST;
+    }
+    const DestinationPlace place = FollowDestinationLinks(m_layer, strPath);
+    if (place.nError != 0)
+        return place.nError;
+    m_strTarget = place.strTarget;
+    if (place.nDescriptor >= 0)
+        return OpenDescriptor(place.nDescriptor);
     struct stat status {};
     const bool bExists = m_layer.PathStatus(m_strTarget.c_str(), &status) == 0;
-    if (bExists && !S_ISREG(status.st_mode))
-        return OpenInPlace();
-    // Renaming over a file needs only the folder's permission; a file its owner
-    // made read-only must still refuse to be replaced.
-    if (bExists && m_layer.Access(m_strTarget.c_str(), W_OK) != 0)
-        return errno;
-    return CreateTemporary(bExists, status.st_mode & 07777);
+    if (place.bOpenAsIs || (bExists && !S_ISREG(status.st_mode)))
+        return OpenInPlace(false);
+    return OpenReplacement(bExists ? &status : nullptr, nNewFileMode);
 }
 
-int CDestinationFile::OpenInPlace()
+int CDestinationFile::OpenDescriptor(int nDescriptor)
 {
     m_bInPlace = true;
-    m_nFile = m_layer.Open(m_strTarget.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0);
+    const int nFlags = m_layer.GetStatusFlags(nDescriptor);
+    if (nFlags < 0)
+        return errno;
+    if ((nFlags & O_ACCMODE) == O_RDONLY)
+        return EBADF;
+    // A copy of the descriptor: the same open file, offset and O_APPEND, so that
+    // ">>" appends, "|" pipes and ">" writes on; closing it leaves the original.
+    m_nFile = m_layer.Duplicate(nDescriptor);
     return m_nFile >= 0 ? 0 : errno;
 }
 
-int CDestinationFile::CreateTemporary(bool bReplacing, mode_t nOldMode)
+int CDestinationFile::OpenInPlace(bool bWaitForReader)
+{
+    m_bInPlace = true;
+    m_bFifoWithoutReader = false;
+    // Without O_NONBLOCK, opening a FIFO that nobody reads would wait without a word.
+    const int nFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | (bWaitForReader ? 0 : O_NONBLOCK);
+    m_nFile = m_layer.Open(m_strTarget.c_str(), nFlags, 0);
+    if (m_nFile < 0) {
+        const int nError = errno;
+        struct stat status {};
+        m_bFifoWithoutReader =
+            nError == ENXIO && m_layer.PathStatus(m_strTarget.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+        return nError;
+    }
+    if (bWaitForReader)
+        return 0;
+    // The writes themselves wait for room, as with any file.
+    const int nOpenFlags = m_layer.GetStatusFlags(m_nFile);
+    if (nOpenFlags < 0 || m_layer.SetStatusFlags(m_nFile, nOpenFlags & ~O_NONBLOCK) != 0) {
+        const int nError = errno;
+        Abandon();
+        return nError;
+    }
+    return 0;
+}
+
+int CDestinationFile::WaitForReader()
+{
+    return OpenInPlace(true);
+}
+
+int CDestinationFile::OpenReplacement(const struct stat* pReplaced, mode_t nNewFileMode)
+{
+    if (pReplaced != nullptr) {
+        if (IsPlantedInSharedFolder(m_layer, m_strTarget, *pReplaced))
+            return EACCES;
+        // Renaming over a file needs only the folder's permission; a file its owner
+        // made read-only must still refuse to be replaced.
+        if (m_layer.Access(m_strTarget.c_str(), W_OK) != 0)
+            return errno;
+    }
+    // A replacement starts private and gets the replaced file's bits before any data.
+    const mode_t nMode = pReplaced != nullptr ? 0600 : nNewFileMode & 0666;
+    int nError = DescriptorLinksAvailable(m_layer) ? CreateUnnamed(nMode) : EOPNOTSUPP;
+    if (UnnamedFilesUnsupported(nError))
+        nError = CreateNamed(nMode);
+    if (nError == 0 && pReplaced != nullptr)
+        nError = TakeOverOwnerAndMode(*pReplaced);
+    if (nError != 0)
+        Abandon();
+    return nError;
+}
+
+int CDestinationFile::CreateUnnamed(mode_t nMode)
+{
+    m_nFile = m_layer.Open(FolderToOpen(m_strTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, nMode);
+    if (m_nFile < 0)
+        return errno;
+    m_bUnnamed = true;
+    return 0;
+}
+
+int CDestinationFile::TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere)
 {
     for (int nAttempt = 0; nAttempt < kMaxNameAttempts; ++nAttempt) {
         const std::string strTemporary = TemporaryNameFor(m_strTarget, nAttempt);
-        // 0666: the umask makes a new destination's mode, as for any new file.
-        m_nFile = m_layer.Open(strTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (m_nFile < 0 && errno == EEXIST)
-            continue;
-        if (m_nFile < 0)
-            return errno;
-        m_strTemporary = strTemporary;
-        // Before any data arrives, so a private file never becomes readable to others.
-        if (bReplacing && m_layer.FileChmod(m_nFile, nOldMode) != 0) {
-            const int nError = errno;
-            Abandon();
-            return nError;
+        // Registered before the file exists, so that no moment leaves it unknown to
+        // the signal handler; the pid in the name keeps it from being another's.
+        m_nPartName = RegisterPartName(strTemporary);
+        const int nError = makeFileThere(strTemporary);
+        if (nError == 0) {
+            m_strTemporary = strTemporary;
+            return 0;
         }
-        return 0;
+        ForgetTemporaryName();
+        if (nError != EEXIST)
+            return nError;
     }
     return EEXIST;
+}
+
+int CDestinationFile::CreateNamed(mode_t nMode)
+{
+    return TakeTemporaryName([&](const std::string& strName) {
+        m_nFile = m_layer.Open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, nMode);
+        return m_nFile >= 0 ? 0 : errno;
+    });
+}
+
+int CDestinationFile::TakeOverOwnerAndMode(const struct stat& replaced)
+{
+    // Only a privileged process may give a file away; anyone may keep a group they
+    // belong to. Otherwise the replacement stays the caller's.
+    if (m_layer.FileChown(m_nFile, replaced.st_uid, replaced.st_gid) != 0) {
+        if (errno != EPERM)
+            return errno;
+        if (m_layer.FileChown(m_nFile, static_cast<uid_t>(-1), replaced.st_gid) != 0 && errno != EPERM)
+            return errno;
+    }
+    // The permission bits alone: set-user-ID and set-group-ID would make the new
+    // content run with the rights of whoever the file now belongs to.
+    return m_layer.FileChmod(m_nFile, replaced.st_mode & 0777) == 0 ? 0 : errno;
 }
 
 int CDestinationFile::Write(const void* pData, size_t nLength)
@@ -156,27 +248,54 @@ int CDestinationFile::CommitInPlace()
     return 0;
 }
 
+// A name of its own next to the destination first: linking onto the destination
+// itself would fail when it exists, and the rename that follows replaces it in one step.
+int CDestinationFile::NameUnnamed()
+{
+    return TakeTemporaryName(
+        [&](const std::string& strName) { return m_layer.LinkFile(m_nFile, strName.c_str()) == 0 ? 0 : errno; });
+}
+
+int CDestinationFile::PutInPlace()
+{
+    const int nFile = m_nFile;
+    m_nFile = -1;
+    if (m_layer.Close(nFile) != 0)
+        return errno;
+    const int nRenamed = m_bKeepExisting ? m_layer.RenameNoReplace(m_strTemporary.c_str(), m_strTarget.c_str())
+                                         : m_layer.Rename(m_strTemporary.c_str(), m_strTarget.c_str());
+    if (nRenamed != 0) {
+        // Another program made the file while the job ran: it is theirs to keep.
+        m_bFoundExisting = m_bKeepExisting && errno == EEXIST;
+        return errno;
+    }
+    m_strTemporary.clear();
+    ForgetTemporaryName();
+    return 0;
+}
+
 int CDestinationFile::Commit()
 {
     if (m_bInPlace)
         return CommitInPlace();
-    int nError = 0;
-    if (m_layer.FileSync(m_nFile) != 0)
-        nError = errno;
-    const int nFile = m_nFile;
-    m_nFile = -1;
-    if (m_layer.Close(nFile) != 0 && nError == 0)
-        nError = errno;
-    if (nError == 0 && m_layer.Rename(m_strTemporary.c_str(), m_strTarget.c_str()) != 0)
-        nError = errno;
+    int nError = m_layer.FileSync(m_nFile) == 0 ? 0 : errno;
+    if (nError == 0 && m_bUnnamed)
+        nError = NameUnnamed();
+    if (nError == 0)
+        nError = PutInPlace();
     if (nError != 0) {
         Abandon();
         return nError;
     }
-    m_strTemporary.clear();
     m_bCommitted = true;
     SyncFolderOf(m_layer, m_strTarget);
     return 0;
+}
+
+void CDestinationFile::ForgetTemporaryName()
+{
+    UnregisterPartName(m_nPartName);
+    m_nPartName = -1;
 }
 
 void CDestinationFile::Abandon()
@@ -189,4 +308,5 @@ void CDestinationFile::Abandon()
         m_layer.Unlink(m_strTemporary.c_str());
         m_strTemporary.clear();
     }
+    ForgetTemporaryName();
 }

@@ -1,5 +1,6 @@
 #include "jobs/file_layer.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -22,12 +23,36 @@ int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]]
 #endif
 }
 int CPosixFileLayer::FileChmod(int nFile, mode_t nMode) { return ::fchmod(nFile, nMode); }
+int CPosixFileLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup) { return ::fchown(nFile, nOwner, nGroup); }
+int CPosixFileLayer::GetStatusFlags(int nFile) { return ::fcntl(nFile, F_GETFL); }
+int CPosixFileLayer::SetStatusFlags(int nFile, int nFlags) { return ::fcntl(nFile, F_SETFL, nFlags); }
+int CPosixFileLayer::Duplicate(int nFile) { return ::fcntl(nFile, F_DUPFD_CLOEXEC, 0); }
+int CPosixFileLayer::LinkFile(int nFile, const char* pszTo)
+{
+    // AT_EMPTY_PATH would need a capability; the descriptor's link in /proc does not.
+    char szLink[32];
+    snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFile);
+    return ::linkat(AT_FDCWD, szLink, AT_FDCWD, pszTo, AT_SYMLINK_FOLLOW);
+}
 int CPosixFileLayer::Close(int nFile) { return ::close(nFile); }
 int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus) { return ::stat(pszPath, pStatus); }
 int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus) { return ::lstat(pszPath, pStatus); }
 ssize_t CPosixFileLayer::ReadLink(const char* pszPath, char* pBuffer, size_t nSize) { return ::readlink(pszPath, pBuffer, nSize); }
 int CPosixFileLayer::Access(const char* pszPath, int nMode) { return ::access(pszPath, nMode); }
 int CPosixFileLayer::Rename(const char* pszFrom, const char* pszTo) { return ::rename(pszFrom, pszTo); }
+int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
+{
+    if (::renameat2(AT_FDCWD, pszFrom, AT_FDCWD, pszTo, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return -1;
+    // A file system without the flag: a new link fails on an existing name just
+    // the same, and the temporary name goes once the file has its own.
+    if (::link(pszFrom, pszTo) != 0)
+        return -1;
+    ::unlink(pszFrom);
+    return 0;
+}
 int CPosixFileLayer::Unlink(const char* pszPath) { return ::unlink(pszPath); }
 
 namespace {

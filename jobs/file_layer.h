@@ -18,12 +18,21 @@ public:
     // waiting for it: a hint, so that the final FileSync finds little left to do.
     virtual int StartWriteback(int nFile, off_t nOffset, off_t nLength) = 0;
     virtual int FileChmod(int nFile, mode_t nMode) = 0;
+    virtual int FileChown(int nFile, uid_t nOwner, gid_t nGroup) = 0;
+    virtual int GetStatusFlags(int nFile) = 0;                 // fcntl F_GETFL
+    virtual int SetStatusFlags(int nFile, int nFlags) = 0;     // fcntl F_SETFL
+    virtual int Duplicate(int nFile) = 0;                      // fcntl F_DUPFD_CLOEXEC
+    // Gives the open file nFile (one opened with O_TMPFILE, which has no name yet)
+    // the name pszTo, through its link in /proc/self/fd; EEXIST when pszTo exists.
+    virtual int LinkFile(int nFile, const char* pszTo) = 0;
     virtual int Close(int nFile) = 0;
     virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;      // follows links
     virtual int LinkStatus(const char* pszPath, struct stat* pStatus) = 0;      // does not
     virtual ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) = 0;
     virtual int Access(const char* pszPath, int nMode) = 0;
     virtual int Rename(const char* pszFrom, const char* pszTo) = 0;
+    // As Rename, but EEXIST instead of replacing a file that pszTo names (in one step).
+    virtual int RenameNoReplace(const char* pszFrom, const char* pszTo) = 0;
     virtual int Unlink(const char* pszPath) = 0;
 
 protected:
@@ -41,12 +50,18 @@ public:
     int FileSync(int nFile) override;
     int StartWriteback(int nFile, off_t nOffset, off_t nLength) override;
     int FileChmod(int nFile, mode_t nMode) override;
+    int FileChown(int nFile, uid_t nOwner, gid_t nGroup) override;
+    int GetStatusFlags(int nFile) override;
+    int SetStatusFlags(int nFile, int nFlags) override;
+    int Duplicate(int nFile) override;
+    int LinkFile(int nFile, const char* pszTo) override;
     int Close(int nFile) override;
     int PathStatus(const char* pszPath, struct stat* pStatus) override;
     int LinkStatus(const char* pszPath, struct stat* pStatus) override;
     ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
     int Access(const char* pszPath, int nMode) override;
     int Rename(const char* pszFrom, const char* pszTo) override;
+    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
     int Unlink(const char* pszPath) override;
 
 protected:

@@ -5,10 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <system_error>
 
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
 #include "jobs/job_messages.h"
+#include "jobs/password_encoding.h"
+#include "jobs/recorded_password.h"
+#include "jobs/recorded_settings.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
@@ -34,35 +39,78 @@ private:
     bool m_bClaimed;
 };
 
-bool RecordsOtherSettings(const TrailerDetails& details, const JobSettings& settings)
+// The errno behind an exception that broke off a job, 0 when there is none to tell.
+int ReasonOfException(const std::exception& exception)
 {
-    return details.strPassword != settings.strPassword || details.nType != settings.nType ||
-           details.nMethod != settings.nMethod;
+    if (dynamic_cast<const std::bad_alloc*>(&exception) != nullptr)
+        return ENOMEM;
+    if (const auto* pSystem = dynamic_cast<const std::system_error*>(&exception)) {
+        const std::error_category& category = pSystem->code().category();
+        if (category == std::generic_category() || category == std::system_category())
+            return pSystem->code().value();
+    }
+    return 0;
 }
 
-// A source that ends before its measured size has no errno of its own.
-constexpr int kSourceEndedEarly = ENODATA;
+// Refused unless forced, or unless the host's user chooses to go on.
+void RequireForcing(CJobContext& context, int32_t nMessageId)
+{
+    if (context.Settings().bForce)
+        return;
+    switch (context.Host().AskToDecryptAnyway(context.ErrorFor(nMessageId, 0))) {
+    case ForceAnswer::DecryptAnyway: return;
+    case ForceAnswer::Declined: throw JobStop{JobOutcome::Refused, 0, 0};
+    case ForceAnswer::NotAsked: break;
+    }
+    RefuseJob(nMessageId);
+}
+
+// A file made on the old platform records the password in the code page it was
+// typed in there: with those bytes the file decrypts.
+void FollowRecordedPassword(CJobContext& context, const std::string& strRecorded)
+{
+    if (context.Settings().strPassword == strRecorded)
+        return;
+    const RecordedPasswordMatch match = MatchRecordedPassword(context.TypedPassword(), strRecorded);
+    if (!match.bMatches)
+        return;
+    context.KeyWithRecordedPassword(strRecorded);
+    if (match.nCodePage != 0)
+        context.Host().NotePasswordCodePage(match.nCodePage);
+}
+
+// Checked before asking whether to go on, so that a yes is not followed by a refusal.
+void RequireRecordablePassword(const CJobContext& context)
+{
+    if (context.Settings().strPassword.size() > kMaxTrailerPassword)
+        RefuseJob(MSG_PASSWORD_TOO_LONG);
+}
+
+bool SameContent(const struct stat& a, const struct stat& b)
+{
+    return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
 
 } // namespace
 
 void RefuseJob(int32_t nMessageId)
 {
-    throw JobStop{JobOutcome::Refused, nMessageId, {}};
+    throw JobStop{JobOutcome::Refused, nMessageId, 0};
 }
 
-void FailJob(int32_t nMessageId, const std::string& strArgument)
+void FailJob(int32_t nMessageId)
 {
-    throw JobStop{JobOutcome::Failed, nMessageId, strArgument};
+    throw JobStop{JobOutcome::Failed, nMessageId, 0};
 }
 
 void FailJobWithError(int32_t nMessageId, int nError)
 {
-    FailJob(nMessageId, SystemReason(nError));
+    throw JobStop{JobOutcome::Failed, nMessageId, nError};
 }
 
 void StopJob()
 {
-    throw JobStop{JobOutcome::Stopped, 0, {}};
+    throw JobStop{JobOutcome::Stopped, 0, 0};
 }
 
 CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
@@ -77,6 +125,25 @@ CJobContext::~CJobContext()
         m_host.SetProgress(0);
     }
     SecureWipe(m_settings.strPassword);
+    SecureWipe(m_strTypedPassword);
+}
+
+int32_t CJobContext::PreparePassword()
+{
+    m_strTypedPassword = m_settings.strPassword;
+    const std::string& strEncoding = m_settings.strPasswordEncoding;
+    if (!strEncoding.empty() && !EncodePassword(m_strTypedPassword, strEncoding, m_settings.strPassword))
+        return MSG_PASSWORD_UNENCODABLE;
+    size_t nLength = m_settings.strPassword.size();
+    if (StrippingTrailer() && nLength > kMaxTrailerPassword)
+        nLength = ShortestPasswordEncoding(m_strTypedPassword);
+    return nLength > kMaxTrailerPassword ? MSG_PASSWORD_TOO_LONG : 0;
+}
+
+void CJobContext::KeyWithRecordedPassword(const std::string& strRecorded)
+{
+    SecureWipe(m_settings.strPassword);
+    m_settings.strPassword.assign(strRecorded);
 }
 
 void CJobContext::SaveTitle()
@@ -91,35 +158,73 @@ void CJobContext::StopIfRequested() const
         StopJob();
 }
 
+JobError CJobContext::ErrorFor(int32_t nMessageId, int nError) const
+{
+    JobError error;
+    error.nMessageId = nMessageId;
+    error.nError = nError;
+    switch (FileOfMessage(nMessageId)) {
+    case JobFile::Source: error.strPath = m_settings.strSource; break;
+    case JobFile::Destination: error.strPath = m_settings.strDest; break;
+    case JobFile::None: break;
+    }
+    return error;
+}
+
+void CJobContext::RememberSource(const struct stat& status, int64_t nSize)
+{
+    m_sourceStatus = status;
+    m_nSourceSize = nSize;
+}
+
+mode_t CJobContext::NewDestinationMode() const
+{
+    // A pipe's or a terminal's bits say nothing about the data that comes through it.
+    if (!S_ISREG(m_sourceStatus.st_mode))
+        return 0666;
+    return m_sourceStatus.st_mode & 0666;
+}
+
 JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body)
 {
     CBusyClaim claim(bBusy);
     if (!claim.Claimed())
         return JobOutcome::Busy;
     CJobContext context(settings, host);
-    const JobSettings& copy = context.Settings();
-    if (const int32_t nRefusal = CheckJobSettings(copy, context.Layer()); nRefusal != 0) {
-        host.ShowMessage(nRefusal, MessageIcon::Stop, nRefusal == MSG_SOURCE_MISSING ? copy.strSource : std::string());
+    if (const JobError refusal = CheckJobSettings(context.Settings(), context.Layer()); refusal.nMessageId != 0) {
+        host.ShowError(refusal);
+        return JobOutcome::Refused;
+    }
+    if (const int32_t nRefusal = context.PreparePassword(); nRefusal != 0) {
+        host.ShowError(context.ErrorFor(nRefusal, 0));
         return JobOutcome::Refused;
     }
     try {
         return body(context);
     } catch (const JobStop& stop) {
-        if (stop.outcome != JobOutcome::Stopped)
-            host.ShowMessage(stop.nMessageId, MessageIcon::Stop, stop.strArgument);
+        if (stop.outcome != JobOutcome::Stopped && stop.nMessageId != 0)
+            host.ShowError(context.ErrorFor(stop.nMessageId, stop.nError));
         return stop.outcome;
-    } catch (const std::exception&) {
+    } catch (const std::exception& exception) {
         // Whatever broke off the job (memory exhausted, say): the output is gone by now.
-        host.ShowMessage(MSG_DEST_UNCREATABLE, MessageIcon::Stop, {});
+        host.ShowError(context.ErrorFor(MSG_JOB_BROKE_OFF, ReasonOfException(exception)));
         return JobOutcome::Failed;
     }
 }
 
 int OpenJobSource(CJobContext& context, int64_t& nSize)
 {
-    const int nSource = OpenRegularSource(context.Layer(), context.Settings().strSource, nSize);
+    struct stat status {};
+    const int nSource = OpenJobSourceFile(context.Layer(), context.Settings().strSource, nSize, status);
     if (nSource < 0)
-        FailJob(MSG_SOURCE_UNREADABLE);
+        FailJobWithError(MSG_SOURCE_UNREADABLE, errno);
+    context.RememberSource(status, nSize);
+    // Decrypting needs the end (the trailer) before it starts, method 2 the length
+    // (its leading byte); encrypting with methods 0 and 1 needs neither.
+    if (nSize < 0 && (!context.Encrypting() || context.Settings().nMethod >= 2)) {
+        context.Layer().Close(nSource);
+        RefuseJob(MSG_STREAM_SOURCE);
+    }
     return nSource;
 }
 
@@ -130,10 +235,17 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     if (!ReadTrailerDetails(nSource, details, &nReadError)) {
         if (nReadError != 0)
             FailJobWithError(MSG_READ_FAILED, nReadError);
+        RequireRecordablePassword(context);
+        // Every output of this format that holds anything ends with a trailer; an
+        // empty one is what an empty file encrypts to with methods 0 and 1.
+        if (context.SourceSize() > 0)
+            RequireForcing(context, MSG_NO_TRAILER);
         return 0;
     }
-    if (!context.Settings().bForce && RecordsOtherSettings(details, context.Settings()))
-        RefuseJob(MSG_TRAILER_MISMATCH);
+    FollowRecordedPassword(context, details.strPassword);
+    RequireRecordablePassword(context);
+    if (RecordsOtherSettings(details, context.Settings()))
+        RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;
 }
 
@@ -142,8 +254,32 @@ void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, 
     const int64_t nRead = ReadFully(context.Layer(), nSource, pBuffer, nLength);
     if (nRead < 0)
         FailJobWithError(MSG_READ_FAILED, errno);
-    if (static_cast<size_t>(nRead) != nLength)
-        FailJobWithError(MSG_READ_FAILED, kSourceEndedEarly);
+    if (static_cast<size_t>(nRead) == nLength)
+        return;
+    // Ended early: shorter now than when it was measured, or never as long as it said.
+    struct stat now {};
+    const bool bShrank = context.Layer().FileStatus(nSource, &now) == 0 && now.st_size < context.SourceStatus().st_size;
+    FailJob(bShrank ? MSG_SOURCE_SHRANK : MSG_SOURCE_SIZE_UNTRUE);
+}
+
+size_t ReadStreamBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength)
+{
+    const int64_t nRead = ReadFully(context.Layer(), nSource, pBuffer, nLength);
+    if (nRead < 0)
+        FailJobWithError(MSG_READ_FAILED, errno);
+    return static_cast<size_t>(nRead);
+}
+
+void FinishReadingSource(CJobContext& context, CLayerFile& source)
+{
+    if (context.SourceSize() >= 0) {
+        struct stat now {};
+        if (context.Layer().FileStatus(source.Get(), &now) != 0)
+            FailJobWithError(MSG_READ_FAILED, errno);
+        if (!SameContent(now, context.SourceStatus()))
+            FailJob(MSG_SOURCE_CHANGED);
+    }
+    source.Close();
 }
 
 CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(context.Layer())
@@ -152,8 +288,18 @@ CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(contex
 
 void CJobOutput::Open()
 {
-    if (m_file.Open(m_context.Settings().strDest) != 0)
-        FailJob(MSG_DEST_UNCREATABLE);
+    const std::string& strDest = m_context.Settings().strDest;
+    m_file.SetKeepExisting(m_context.Settings().bKeepExisting);
+    int nError = m_file.Open(strDest, m_context.NewDestinationMode());
+    if (nError != 0 && m_file.FifoWithoutReader()) {
+        if (!m_context.Host().AnnounceWaitForReader(strDest))
+            FailJob(MSG_FIFO_WITHOUT_READER);
+        nError = m_file.WaitForReader();
+    }
+    if (nError != 0 && m_file.FoundExisting())
+        RefuseJob(MSG_DEST_EXISTS);
+    if (nError != 0)
+        FailJobWithError(MSG_DEST_UNCREATABLE, nError);
 }
 
 void CJobOutput::Write(const unsigned char* pData, size_t nLength)
@@ -182,8 +328,11 @@ void CJobOutput::Finish()
         Write(trailer.data(), trailer.size());
     }
     m_context.StopIfRequested();
-    if (const int nError = m_file.Commit(); nError != 0)
+    if (const int nError = m_file.Commit(); nError != 0) {
+        if (m_file.FoundExisting())
+            FailJob(MSG_DEST_EXISTS);
         FailJobWithError(MSG_WRITE_FAILED, nError);
+    }
 }
 
 void ReportCompletion(CJobContext& context)

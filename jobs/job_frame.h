@@ -1,10 +1,13 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "jobs/destination_file.h"
+#include "jobs/file_io.h"
 #include "jobs/file_layer.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
@@ -14,14 +17,16 @@
 // What both file jobs share: the settings copy, the checks, the title, the
 // guard, the source, the destination with its trailer, and the ending.
 
-// Thrown inside a job to end it: its message is shown and the job returns its outcome.
+// Thrown inside a job to end it: its message is shown (with the file the message
+// is about, and the system's reason when nError is not 0) and the job returns its
+// outcome. No message (0): the job ends without a word.
 struct JobStop {
     JobOutcome outcome;
     int32_t nMessageId;
-    std::string strArgument;
+    int nError;
 };
 [[noreturn]] void RefuseJob(int32_t nMessageId);
-[[noreturn]] void FailJob(int32_t nMessageId, const std::string& strArgument = {});
+[[noreturn]] void FailJob(int32_t nMessageId);
 [[noreturn]] void FailJobWithError(int32_t nMessageId, int nError);
 [[noreturn]] void StopJob();
 
@@ -35,50 +40,94 @@ public:
     CJobContext(const CJobContext&) = delete;
     CJobContext& operator=(const CJobContext&) = delete;
 
+    // The password in Settings() is the bytes the job keys with; TypedPassword()
+    // the characters as the user gave them.
     const JobSettings& Settings() const { return m_settings; }
+    const std::string& TypedPassword() const { return m_strTypedPassword; }
     IJobHost& Host() { return m_host; }
     IFileLayer& Layer() { return m_layer; }
     CRuntimeRandom& Random() { return m_random; }
     bool Encrypting() const { return m_settings.nDirection == 1; }
     bool StrippingTrailer() const { return m_settings.nDirection == -1; }
 
+    // Writes the password in the chosen encoding. Returns the refusal, or 0: 3031
+    // when the encoding lacks one of its characters, 3013 when it cannot be
+    // recorded (encrypting: over 255 bytes; decrypting: over 255 bytes as given
+    // and in every old code page, one of which the trailer may yet show).
+    int32_t PreparePassword();
+    // Keys the job with the bytes the source's trailer records, which the typed
+    // password matched in an old code page.
+    void KeyWithRecordedPassword(const std::string& strRecorded);
+
     // The job has started: from here on its ending puts the title back and the bar to 0.
     void SaveTitle();
     // Ends the job (StopJob) when its host has asked it to stop.
     void StopIfRequested() const;
 
+    // The message with the file it is about, as the user named it.
+    JobError ErrorFor(int32_t nMessageId, int nError) const;
+
+    // What the source was when it was opened: its status, and its size (-1 when its
+    // length is known only once it has been read).
+    void RememberSource(const struct stat& status, int64_t nSize);
+    const struct stat& SourceStatus() const { return m_sourceStatus; }
+    int64_t SourceSize() const { return m_nSourceSize; }
+    // Permission bits for a destination that does not exist yet: no more than the
+    // source grants (its read and write bits; the umask still applies).
+    mode_t NewDestinationMode() const;
+
 private:
     JobSettings m_settings;
+    std::string m_strTypedPassword;
     IJobHost& m_host;
     IFileLayer& m_layer;
     CRuntimeRandom m_random;
     std::string m_strSavedTitle;
     bool m_bTitleSaved = false;
+    struct stat m_sourceStatus {};
+    int64_t m_nSourceSize = 0;
 };
 
 using JobBody = JobOutcome (*)(CJobContext& context);
 
 // Claims the busy flag, copies the settings, makes the checks, then runs body
 // under the guard: a JobStop shows its message, any other standard exception
-// (memory exhausted, say) shows 3008; either way nothing is kept.
+// (memory exhausted, say) shows 3021 with what is known of its reason; either
+// way nothing is kept.
 JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body);
 
 // Opens the job's source (message 3007 when it cannot be, or is not a regular file).
+// nSize is -1 for a source whose length is known only once it has been read (a
+// pipe or a terminal on standard input, a file of /proc): only encrypting with
+// methods 0 and 1 can take one; any other job is refused (3020).
 int OpenJobSource(CJobContext& context, int64_t& nSize);
 
-// When decrypting: the length of the source's trailer, 0 without one. A trailer that
-// records other settings than the chosen ones refuses the job (3014) unless forced;
-// a read that fails on the way fails it (3015) rather than pass for "no trailer".
+// When decrypting: the length of the source's trailer, 0 without one. A trailer
+// whose password the typed one matches in an old code page keys the job with
+// the recorded bytes. A source that ends with no trailer (3018, not for an empty
+// one) or with one that records other settings than the chosen ones (3014) is
+// refused, unless forced or the host's user chooses to go on; a password that
+// is then longer than a trailer can record is refused (3013); a read that fails
+// on the way fails the job (3015) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 
-// Reads exactly nLength bytes; a failed read or a source that ends early is 3015.
+// Reads exactly nLength bytes: a failed read is 3015, a source that ends early 3022
+// (it became shorter) or 3024 (it never held what its size says).
 void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);
+
+// Reads up to nLength bytes of a source of unknown length; fewer only at its end.
+size_t ReadStreamBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);
+
+// Closes the source once all of it has been read, and fails the job (3023) when the
+// file changed meanwhile: the output would not match any state of it.
+void FinishReadingSource(CJobContext& context, CLayerFile& source);
 
 // The job's output: written through CDestinationFile, its head kept for the trailer.
 class CJobOutput {
 public:
     explicit CJobOutput(CJobContext& context);
-    void Open();                                       // 3008
+    // 3008; 3025 for a FIFO without a reader, unless the host announces the wait.
+    void Open();
     // 3016; nothing once a stop was requested (the job ends instead).
     void Write(const unsigned char* pData, size_t nLength);
     // The trailer when encrypting, then the output is flushed and put in place (3016).

@@ -1,9 +1,17 @@
 #pragma once
 #include <string>
 
+#include "jobs/job_error.h"
 #include "jobs/stop_request.h"
 
 enum class MessageIcon { Stop, Exclamation };
+
+// A host's answer when a decryption meets a trailer that advises against it.
+enum class ForceAnswer {
+    NotAsked,       // the job is refused with its message, as without a host that asks
+    DecryptAnyway,  // the user chose to go on
+    Declined,       // the user chose not to: the job ends without another word
+};
 
 // Whoever started a job: the window, the command line, or a test that records
 // what the job said. A job calls these on its own thread; the host decides how
@@ -14,6 +22,32 @@ public:
     // text's one placeholder when it has one (3006: the source path; 3015 and
     // 3016: the system's reason).
     virtual void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) = 0;
+    // A refusal or failure, with the file it concerns and the system's reason. A
+    // host that cannot show more than the message shows just that.
+    virtual void ShowError(const JobError& error)
+    {
+        ShowMessage(error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error));
+    }
+    // Before a decryption is refused because the source has no trailer (3018) or one
+    // that records other settings (3014): a host that can ask its user returns the
+    // answer. The command line has --force for this and does not ask.
+    virtual ForceAnswer AskToDecryptAnyway(const JobError& refusal)
+    {
+        static_cast<void>(refusal);
+        return ForceAnswer::NotAsked;
+    }
+    // The destination is a FIFO that no program reads from yet. True: the host has
+    // told its user that the job waits for a reader (and how to stop it); false
+    // refuses the job at once (3025).
+    virtual bool AnnounceWaitForReader(const std::string& strPath)
+    {
+        static_cast<void>(strPath);
+        return false;
+    }
+    // The typed password matched the one the source's trailer records only in old
+    // code page nCodePage (1252, 932, ...), and the job keys with those bytes. A
+    // host that says nothing more than that the job is done ignores it.
+    virtual void NotePasswordCodePage(int nCodePage) { static_cast<void>(nCodePage); }
     virtual std::string GetTitle() = 0;
     virtual void SetTitle(const std::string& strTitle) = 0;
     virtual void SetProgress(int nPercent) = 0;

@@ -2,14 +2,30 @@
 
 #include <algorithm>
 
+namespace {
+
+int64_t ChunkCount(int64_t nSize, int64_t nChunk)
+{
+    return (nSize + nChunk - 1) / nChunk;
+}
+
+} // namespace
+
+// A source of fewer chunks than the ring has slots never wraps around: it needs
+// room for its own chunks only (a small file does not take a quarter MiB). One
+// chunk has nothing to overlap with: the job reads it itself, without a thread.
 CReadAhead::CReadAhead(CJobContext& context, int nSource, int64_t nSize, int64_t nChunk)
     : m_context(context), m_nSource(nSource), m_nSize(nSize), m_nChunk(static_cast<size_t>(nChunk)),
-      m_buffer(m_nChunk * kSlots), m_reader(&CReadAhead::ReadAll, this)
+      m_buffer(m_nChunk * static_cast<size_t>(std::min<int64_t>(kSlots, ChunkCount(nSize, nChunk))))
 {
+    if (ChunkCount(nSize, nChunk) > 1)
+        m_reader = std::thread(&CReadAhead::ReadAll, this);
 }
 
 CReadAhead::~CReadAhead()
 {
+    if (!m_reader.joinable())
+        return;
     {
         const std::lock_guard lock(m_mutex);
         m_bStop = true;
@@ -66,6 +82,8 @@ void CReadAhead::ReadAll()
 
 unsigned char* CReadAhead::Next(size_t& nLength)
 {
+    if (!m_reader.joinable())
+        return ReadOnlyChunk(nLength);
     std::unique_lock lock(m_mutex);
     // Every chunk handed out before is done with: their slots may be read into again.
     m_nConsumed = m_nHandedOut;
@@ -82,4 +100,11 @@ unsigned char* CReadAhead::Next(size_t& nLength)
     nLength = m_anLength[nIndex % kSlots];
     ++m_nHandedOut;
     return Slot(nIndex);
+}
+
+unsigned char* CReadAhead::ReadOnlyChunk(size_t& nLength)
+{
+    nLength = static_cast<size_t>(m_nSize);
+    ReadSourceBytes(m_context, m_nSource, Slot(0), nLength);
+    return Slot(0);
 }

@@ -11,9 +11,10 @@
 
 // Reads a job's source chunk by chunk on a thread of its own, a few chunks ahead of
 // the job, so that reading the source and writing the destination overlap on two
-// cores. The job still sees every chunk in order, exactly as read one at a time: a
-// read that fails shows up in the place of its chunk, after the chunks before it.
-// Memory: kSlots chunks.
+// cores (a source of a single chunk is read on the job's own thread). The job
+// still sees every chunk in order, exactly as read one at a time: a read that
+// fails shows up in the place of its chunk, after the chunks before it.
+// Memory: kSlots chunks (fewer for a source of fewer chunks).
 class CReadAhead {
 public:
     // Reads nSize bytes in chunks of nChunk from the current position of nSource.
@@ -31,6 +32,8 @@ private:
     static constexpr int kSlots = 8;
 
     void ReadAll();
+    // A source of one chunk, read on the job's thread.
+    unsigned char* ReadOnlyChunk(size_t& nLength);
     unsigned char* Slot(int64_t nIndex);
 
     CJobContext& m_context;
@@ -49,5 +52,5 @@ private:
     bool m_bStop = false;
     bool m_bReaderWaiting = false;  // for half the slots to come free
     bool m_bJobWaiting = false;     // for the next chunk
-    std::thread m_reader;      // last: starts once everything above is set up
+    std::thread m_reader;      // last: starts once everything above is set up; none for one chunk
 };

@@ -44,6 +44,26 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
     }
 }
 
+// A source of unknown length (a pipe, a terminal), read until it ends. The chunk
+// length is that of the first chunk, a whole one or the whole source when it ends
+// sooner: what a file of the same bytes gets. No percentage without a total.
+void TransformStream(CJobContext& context, int nSource, CJobOutput& output)
+{
+    const JobSettings& settings = context.Settings();
+    CWipedBytes chunk(kTransformChunk);
+    size_t nLength = ReadStreamBytes(context, nSource, chunk.Data(), chunk.Size());
+    if (nLength == 0)
+        return;
+    CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nLength));
+    for (;;) {
+        keystream.Apply(chunk.Data(), static_cast<int32_t>(nLength));
+        output.Write(chunk.Data(), nLength);
+        if (nLength < chunk.Size())
+            return;
+        nLength = ReadStreamBytes(context, nSource, chunk.Data(), chunk.Size());
+    }
+}
+
 JobOutcome TransformBody(CJobContext& context)
 {
     context.SaveTitle();
@@ -56,8 +76,11 @@ JobOutcome TransformBody(CJobContext& context)
 
     CJobOutput output(context);
     output.Open();
-    TransformChunks(context, source.Get(), output, nSize, nChunk);
-    source.Close();
+    if (nSize < 0)
+        TransformStream(context, source.Get(), output);
+    else
+        TransformChunks(context, source.Get(), output, nSize, nChunk);
+    FinishReadingSource(context, source);
     output.Finish();
     ReportCompletion(context);
     return JobOutcome::Done;

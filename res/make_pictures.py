@@ -8,9 +8,14 @@ The written files are committed; the build does not run this script.
   progress_200.bmp       736 x 13, 24 bpp: the progress fill
   folder_closed_201.bmp  19 x 18, 24 bpp: browse button at rest
   folder_open_202.bmp    19 x 18, 24 bpp: browse button while hovered
-  icon_128_NN.png        the program's icon at NN x NN pixels
+  icon_128_NN.png        the program's icon at NN x NN pixels, 16 to 256
+  zeltacrypt.svg         the same icon, scalable
   hand_136.png           32 x 32 pointing hand, black outline, white fill;
                          hot spot 12, 2 (set where the pointer is made)
+
+The three bitmaps come twice: NAME.bmp for screens at scale 1 and
+NAME@2x.bmp, drawn at twice the size (finer shading and outlines, not
+doubled pixels), for screens at scale 2.
 """
 import os
 import struct
@@ -94,6 +99,27 @@ def progress_rows():
     return rows
 
 
+def shade_at(t):
+    """The block colour at t rows down the 11 shaded rows, between their colours."""
+    t = min(max(t, 0.0), len(PROGRESS_BLOCK_ROWS) - 1.0)
+    i = min(int(t), len(PROGRESS_BLOCK_ROWS) - 2)
+    f = t - i
+    a, b = PROGRESS_BLOCK_ROWS[i], PROGRESS_BLOCK_ROWS[i + 1]
+    return tuple(round(a[k] + (b[k] - a[k]) * f) for k in range(3))
+
+
+def progress_rows_2x():
+    """Twice the size: the same blocks, the shading in 22 rows of its own."""
+    width = PROGRESS_WIDTH * 2
+    rows = [[PROGRESS_TOP] * width for _ in range(2)]
+    for r in range(2 * len(PROGRESS_BLOCK_ROWS)):
+        colour = shade_at((r + 0.5) / 2 - 0.5)
+        rows.append([colour if is_block_column(x // 2) else WHITE for x in range(width)])
+    for _ in range(2):
+        rows.append([PROGRESS_TOP] * 2 + [WHITE] * (width - 2))
+    return rows
+
+
 # --- pictures 201 and 202: the folders ------------------------------------
 
 FOLDER_PALETTE = {
@@ -145,6 +171,39 @@ FOLDER_OPEN = [
     '...................',
     '...................',
 ]
+
+def art_at_2x(art):
+    """The folder at twice the size: outlines one pixel thin instead of two.
+
+    Of each outline cell's four pixels, those that face the inside take the
+    inside's colour; those that face the background, and on a line between two
+    insides the upper and left ones, stay outline."""
+    height, width = len(art), len(art[0])
+
+    def cell(x, y):
+        return art[y][x] if 0 <= x < width and 0 <= y < height else '.'
+
+    def inside(ch):
+        return ch not in '.o'
+
+    rows = []
+    for y2 in range(height * 2):
+        row = ''
+        for x2 in range(width * 2):
+            x, y = x2 // 2, y2 // 2
+            ch = cell(x, y)
+            sx = 1 if x2 % 2 else -1          # the side this pixel lies on
+            sy = 1 if y2 % 2 else -1
+            if ch == 'o' and '.' not in (cell(x + sx, y), cell(x, y + sy)):
+                for near, far, keep_side in ((cell(x, y + sy), cell(x, y - sy), sy < 0),
+                                             (cell(x + sx, y), cell(x - sx, y), sx < 0)):
+                    if inside(near) and (far == '.' or (inside(far) and not keep_side)):
+                        ch = near
+                        break
+            row += ch
+        rows.append(row)
+    return rows
+
 
 # --- cursor 136: the pointing hand ---------------------------------------------
 
@@ -236,15 +295,39 @@ def icon_rows(size, samples=4):
     return rows
 
 
+ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+
+
+def icon_svg():
+    """The icon's shapes of icon_pixel, as a scalable picture (unit square to 256)."""
+    def rgb(c):
+        return '#%02x%02x%02x' % c[:3]
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 1 1">\n'
+        '  <title>Zelta Crypt</title>\n'
+        '  <path d="M 0.265 0.44 A 0.235 0.235 0 0 1 0.735 0.44" fill="none" stroke="%s" stroke-width="0.09"/>\n'
+        '  <rect x="0.18" y="0.44" width="0.64" height="0.46" fill="%s"/>\n'
+        '  <rect x="0.21" y="0.47" width="0.58" height="0.40" fill="%s"/>\n'
+        '  <circle cx="0.5" cy="0.60" r="0.06" fill="%s"/>\n'
+        '  <rect x="0.475" y="0.60" width="0.05" height="0.16" fill="%s"/>\n'
+        '</svg>\n') % (rgb((96, 104, 112)), rgb((150, 100, 10)), rgb((236, 184, 46)),
+                        rgb((60, 40, 10)), rgb((60, 40, 10)))
+
+
 def main():
     write_bmp24(os.path.join(HERE, 'progress_200.bmp'), progress_rows())
-    for name, art in (('folder_closed_201.bmp', FOLDER_CLOSED), ('folder_open_202.bmp', FOLDER_OPEN)):
+    write_bmp24(os.path.join(HERE, 'progress_200@2x.bmp'), progress_rows_2x())
+    for name, art in (('folder_closed_201', FOLDER_CLOSED), ('folder_open_202', FOLDER_OPEN)):
         assert len(art) == 18 and all(len(line) == 19 for line in art), name
-        write_bmp24(os.path.join(HERE, name), from_art(art, FOLDER_PALETTE))
+        write_bmp24(os.path.join(HERE, name + '.bmp'), from_art(art, FOLDER_PALETTE))
+        write_bmp24(os.path.join(HERE, name + '@2x.bmp'), from_art(art_at_2x(art), FOLDER_PALETTE))
     assert len(HAND) == 32 and all(len(line) == 32 for line in HAND)
     write_png_rgba(os.path.join(HERE, 'hand_136.png'), from_art(HAND, HAND_PALETTE))
-    for size in (16, 32, 48, 128):
+    for size in ICON_SIZES:
         write_png_rgba(os.path.join(HERE, 'icon_128_%d.png' % size), icon_rows(size))
+    with open(os.path.join(HERE, 'zeltacrypt.svg'), 'w') as f:
+        f.write(icon_svg())
 
 
 if __name__ == '__main__':

@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # Installs, from Debian's packages only, whatever this project needs and the
-# machine lacks. Usage: scripts/install-deps.sh build|test|bench
+# machine lacks. Usage: scripts/install-deps.sh build|package|test|bench
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+# dpkg-dev gives the hardening flags (dpkg-buildflags) and, with file, the
+# package's dependencies (dpkg-shlibdeps); devscripts checks the flags (hardening-check).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev)
 case "${1:-build}" in
-  test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth) ;;
+  package) packages+=(file) ;;
+  test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
+                    file lintian desktop-file-utils appstream devscripts
+                    xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac
 

@@ -1,9 +1,15 @@
 #include "ui/crypt_app.h"
 
+#include <cstdio>
+
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QStringList>
 #include <QNetworkProxyFactory>
 
+#include "jobs/interrupt_cleanup.h"
 #include "ui/crypt_dlg.h"
+#include "ui/start_arguments.h"
 
 CCryptApp theApp;
 
@@ -17,10 +23,36 @@ bool CCryptApp::InitInstance()
     QGuiApplication::setDesktopFileName(QStringLiteral("zeltacrypt"));
     // The web link's request goes through the proxy the user has set up.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Interrupted or terminated mid-job, the window ends by that signal as it would
+    // have anyway, but leaves no partial output behind.
+    InstallInterruptCleanup();
+
+    return RunMainDialog(QCoreApplication::arguments());
+}
+
+bool CCryptApp::RunMainDialog(const QStringList& arguments)
+{
+    StartPaths paths;
+    QString strProblem;
+    switch (ReadStartArguments(arguments, paths, strProblem)) {
+    case StartRequest::Help:
+    case StartRequest::Version:
+        // main() has answered these before Qt started.
+        m_nExitCode = 0;
+        return false;
+    case StartRequest::WrongUsage:
+        std::fprintf(stderr, "zeltacrypt: %s\n%s", qPrintable(strProblem), StartUsageText());
+        m_nExitCode = 2;
+        return false;
+    case StartRequest::Run:
+        break;
+    }
 
     CCryptDlg dlg;
+    dlg.SetStartPaths(paths.strSource.toStdString(), paths.strDest.toStdString());
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;
+    m_nExitCode = 0;
     return false;
 }

@@ -3,21 +3,26 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QFileDialog>
-#include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
+#include <QToolTip>
 #include <QUrl>
 
+#include "jobs/secret_guard.h"
 #include "res/dialog_102.h"
 #include "res/messages.h"
+#include "ui/accessibility.h"
+#include "ui/buddy_group_box.h"
 #include "ui/dialog_builder.h"
 #include "ui/file_filter.h"
+#include "ui/mnemonic.h"
 #include "ui/resources.h"
 #include "ui/url_probe.h"
-#include "ui/utf8_limit_validator.h"
+#include "ui/password_validator.h"
 
 using namespace dialog102;
 
@@ -28,9 +33,12 @@ constexpr int IDS_TITLE = 2000;
 constexpr int IDS_FILE_FILTER = 3001;
 constexpr int IDS_OPEN_SOURCE = 3002;
 constexpr int IDS_SAVE_DEST = 3003;
+constexpr int IDS_PASSWORD_TOO_LONG = 3013;
+constexpr int IDS_PROGRESS_NAME = 3030;
 
-// The longest password a job takes, in bytes of UTF-8.
-constexpr qsizetype kMaxPasswordBytes = 255;
+// The longest password the field takes, in bytes of UTF-8: 255 characters of
+// an old code page, each of them three bytes here at most.
+constexpr size_t kMaxPasswordBytes = 3 * 255;
 
 QString Message(int nId)
 {
@@ -48,11 +56,16 @@ T& Control(const CCryptDlg& dlg, int nId)
 }  // namespace
 
 CCryptDlg::CCryptDlg(QWidget* pParent)
-    // No system menu and no close box: the cancel paths are the only way out.
-    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+    // No system menu, no minimise or maximise box. The title bar's close box
+    // that desktops on Linux expect ends in the cancel path like every other way out.
+    : QDialog(pParent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_hIcon(LoadAppIcon()),
-      m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); })
+      m_openUrl([this](const QUrl& url, OpenResult onResult) { OpenWithDesktop(url, this, std::move(onResult)); })
 {
+    // The password field's value stays in this one buffer, kept out of swap.
+    ReserveLockedString(m_strPassword, kMaxPasswordBytes);
+    // Before any control is created: Qt asks the factories once per control.
+    InstallOwnerDrawAccessibility();
     CreateControls();
     ConnectHandlers();
     if (OnInitDialog())
@@ -71,6 +84,20 @@ int CCryptDlg::DoModal()
     return exec();
 }
 
+void CCryptDlg::SetStartPaths(const std::string& strSource, const std::string& strDest)
+{
+    m_strSource = strSource;
+    m_strDest = strDest;
+    UpdateData(false);
+    for (int nId : {IDC_SOURCE, IDC_DEST, IDC_PASSWORD}) {
+        auto& field = Control<QLineEdit>(*this, nId);
+        if (field.text().isEmpty()) {
+            field.setFocus();
+            break;
+        }
+    }
+}
+
 QWidget* CCryptDlg::GetDlgItem(int nId) const
 {
     const auto it = m_controls.find(nId);
@@ -82,7 +109,12 @@ void CCryptDlg::CreateControls()
     m_controls = CreateDialogControls(
         *this, [this](int nId, QPainter& painter, const QRect& rect) { OnDrawItem(nId, painter, rect); });
     auto& password = Control<QLineEdit>(*this, IDC_PASSWORD);
-    password.setValidator(new CUtf8LimitValidator(kMaxPasswordBytes, &password));
+    password.setValidator(new CPasswordValidator(&password));
+    // A refused key or paste would otherwise look like a keyboard that failed.
+    connect(&password, &QLineEdit::inputRejected, this, [&password] {
+        QToolTip::showText(password.mapToGlobal(QPoint(0, password.height())), Message(IDS_PASSWORD_TOO_LONG),
+                           &password);
+    });
 }
 
 void CCryptDlg::ConnectHandlers()
@@ -96,6 +128,8 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDC_BROWSE_DEST, &CCryptDlg::OnBrowseDest);
     connectClick(IDC_LINK, &CCryptDlg::OnLinkClicked);
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
+    // Typed, browsed, dropped or given at the start: every way ends in the field's text.
+    connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
 }
 
 bool CCryptDlg::OnInitDialog()
@@ -134,6 +168,20 @@ void CCryptDlg::SetDialogTexts()
     setWindowTitle(Message(IDS_TITLE));
     for (const Caption& caption : kCaptions)
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
+    SetBrowseToolTip(IDC_BROWSE_SOURCE);
+    SetBrowseToolTip(IDC_BROWSE_DEST);
+    GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(IDS_PROGRESS_NAME));
+}
+
+void CCryptDlg::SetBrowseToolTip(int nId)
+{
+    // The browse buttons show a picture, not their caption: the tooltip tells
+    // what they do and which Alt key presses them.
+    const QString strCaption = Control<QAbstractButton>(*this, nId).text();
+    QString strTip = WithoutMnemonic(strCaption);
+    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty())
+        strTip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+    GetDlgItem(nId)->setToolTip(strTip);
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
@@ -141,8 +189,8 @@ void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
     QWidget* pControl = GetDlgItem(nId);
     if (auto* pButton = qobject_cast<QAbstractButton*>(pControl))
         pButton->setText(strText);
-    else if (auto* pGroup = qobject_cast<QGroupBox*>(pControl))
-        pGroup->setTitle(strText);
+    else if (auto* pGroup = qobject_cast<CBuddyGroupBox*>(pControl))
+        pGroup->SetTitle(strText);
     else if (auto* pLabel = qobject_cast<QLabel*>(pControl))
         pLabel->setText(strText);
 }
@@ -223,12 +271,24 @@ void CCryptDlg::reject()
 
 void CCryptDlg::OnCancel()
 {
-    // Taking the busy flag in the same step as testing it refuses the close
-    // while a job runs, and keeps a worker that has not yet begun its job from
-    // beginning it once the window has decided to go.
-    if (m_bBusy.exchange(true))
+    // Taking the busy flag in the same step as testing it keeps the window
+    // open while a job runs, and keeps a worker that has not yet begun its job
+    // from beginning it once the window has decided to go.
+    if (m_bBusy.exchange(true)) {
+        AskToStopJob();
         return;
+    }
     QDialog::reject();
+}
+
+void CCryptDlg::paintEvent(QPaintEvent* pEvent)
+{
+    QDialog::paintEvent(pEvent);
+    const QRect rect = DecorationRect(*this);
+    const int nSide = std::min(rect.width(), rect.height());
+    // Drawn from the size that fits the screen's pixels, not scaled up.
+    QPainter painter(this);
+    painter.drawPixmap(rect.topLeft(), m_hIcon.pixmap(QSize(nSide, nSide), devicePixelRatioF()));
 }
 
 bool CCryptDlg::eventFilter(QObject* pWatched, QEvent* pEvent)
@@ -243,7 +303,7 @@ void CCryptDlg::SetUrlOpener(UrlOpener openUrl)
     m_openUrl = std::move(openUrl);
 }
 
-void CCryptDlg::OpenUrl(const QUrl& url)
+void CCryptDlg::OpenUrl(const QUrl& url, OpenResult onResult)
 {
-    m_openUrl(url);
+    m_openUrl(url, std::move(onResult));
 }

@@ -12,9 +12,12 @@
 #include <QSemaphore>
 
 #include "jobs/job_settings.h"
+#include "jobs/stop_request.h"
 #include "ui/data_exchange.h"
+#include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"
 
+class QMessageBox;
 class QPainter;
 class QRadioButton;
 class QThread;
@@ -27,8 +30,9 @@ class CCryptDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Opens an address or a file with the user's own programs.
-    using UrlOpener = std::function<void(const QUrl& url)>;
+    // Opens an address or a file with the user's own programs, and says
+    // through onResult whether a program took it.
+    using UrlOpener = std::function<void(const QUrl& url, OpenResult onResult)>;
 
     explicit CCryptDlg(QWidget* pParent = nullptr);
     ~CCryptDlg() override;
@@ -36,11 +40,16 @@ public:
     // Runs the dialog until it is closed.
     int DoModal();
 
+    // Fills the two file fields as the program was asked to at its start
+    // (empty: left empty) and gives the focus to the first field still empty.
+    void SetStartPaths(const std::string& strSource, const std::string& strDest);
+
     // The control with id nId (as in template 102), or null.
     QWidget* GetDlgItem(int nId) const;
 
     // Stores the percentage that the progress bar shows and repaints it now.
     void SetProgress(int32_t nPercent);
+    int32_t GetProgress() const { return m_nPercent; }
 
     // Saving (true) reads the controls into the settings; loading (false)
     // sets the controls from them.
@@ -49,6 +58,11 @@ public:
     // What opens the web link and, with "open when done", the output;
     // tests put their own in place of the user's programs.
     void SetUrlOpener(UrlOpener openUrl);
+
+    // The address the web link probes and opens; empty (the default) means
+    // the project's home page of the message table. Tests put a server of
+    // their own in its place, to see what a click really sends.
+    void SetHomePageUrl(std::string strUrl);
 
     bool IsBusy() const { return m_bBusy.load(); }
 
@@ -67,6 +81,8 @@ protected:
     // and the cancel button all end in reject().
     void reject() override;
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+    // The decorative icon.
+    void paintEvent(QPaintEvent* pEvent) override;
 
 private:
     friend class CWindowJobHost;
@@ -75,6 +91,7 @@ private:
     void ConnectHandlers();
     void SetDialogTexts();
     void SetDlgItemText(int nId, const QString& strText);
+    void SetBrowseToolTip(int nId);
 
     // Commands the dialog posts to itself, handled once the current event is done.
     void PostCommand(int nId);
@@ -83,13 +100,24 @@ private:
     void OnEncrypt();
     void OnDecrypt();
     void OnStartJob();
-    void WorkerThreadProc(JobSettings settings);
+    void WorkerThreadProc(JobSettings settings, const CStopRequest& stop);
     JobSettings CopyJobSettings() const;
     void WaitForWorkers();
+    // Escape, Close or the window manager's close while a job runs.
+    void AskToStopJob();
+    void StopJobs();
+    // A job has ended (not a start refused as busy): a question about
+    // stopping it no longer applies.
+    void OnJobEnded();
 
     void OnBrowseSource();
     void OnBrowseDest();
     void OnRefreshControls();
+
+    // The source field names another file: when its trailer records a type and
+    // a method, the type list and the method buttons move there.
+    void OnSourceChanged(const QString& strText);
+    void ShowRecordedSettings(int32_t nType, int32_t nMethod);
 
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();
@@ -97,14 +125,15 @@ private:
     void OnSetCursor(QWidget* pWnd);
 
     void OnLinkClicked();
-    void OpenUrl(const QUrl& url);
+    std::string HomePageUrl() const;
+    void OpenUrl(const QUrl& url, OpenResult onResult);
 
     std::vector<QRadioButton*> MethodGroup() const;
 
     // The settings of a job, as the controls last gave them.
     std::string m_strSource;
     std::string m_strDest;
-    std::string m_strPassword;      // UTF-8, at most 255 bytes
+    std::string m_strPassword;      // UTF-8; at most 255 bytes in it or in an old code page
     int32_t m_nType = 0;            // 0..14: "Type 1".."Type 15"
     bool m_bRunAfter = false;
     int32_t m_nMethod = 0;          // checked method button, 0..2
@@ -120,6 +149,9 @@ private:
     // Set while a job runs: jobs test and set it in one step, and so does a close.
     std::atomic<bool> m_bBusy = false;
 
+    QPointer<QMessageBox> m_pStopQuestion;  // open while the window asks whether to stop the job
+
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;
+    std::string m_strHomePageUrl;   // empty: message 3000
 };

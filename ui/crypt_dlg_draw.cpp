@@ -15,22 +15,22 @@ using namespace dialog102;
 void CCryptDlg::OnDrawItem(int nId, QPainter& painter, const QRect& rect)
 {
     const QPalette& colours = palette();
+    const qreal dScale = painter.device()->devicePixelRatioF();
     switch (nId) {
     case IDC_BROWSE_SOURCE:
     case IDC_BROWSE_DEST: {
         const bool bHover = nId == IDC_BROWSE_SOURCE ? m_bHoverSource : m_bHoverDest;
-        DrawBrowseButton(painter, rect, LoadBitmap(bHover ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED),
-                         colours.color(QPalette::Button));
+        DrawBrowseButton(painter, rect, LoadBitmap(bHover ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED, dScale));
         break;
     }
     case IDC_LINK: {
         const auto* pLink = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_LINK));
-        DrawLink(painter, rect, pLink ? pLink->text() : QString(), font(), colours.color(QPalette::Button),
-                 colours.color(QPalette::Link));
+        DrawLink(painter, rect, pLink ? pLink->text() : QString(), font(), colours.color(QPalette::Link));
         break;
     }
     case IDC_PROGRESS:
-        DrawProgressBar(painter, rect, m_nPercent, LoadBitmap(IDB_PROGRESS), colours.color(QPalette::WindowText));
+        DrawProgressBar(painter, rect, m_nPercent, LoadBitmap(IDB_PROGRESS, dScale),
+                        colours.color(QPalette::WindowText));
         break;
     default:
         break;

@@ -1,5 +1,7 @@
 // The web link: one probe of the address, then the address in the browser.
 #include <chrono>
+#include <string>
+#include <utility>
 
 #include <QByteArray>
 #include <QString>
@@ -7,11 +9,13 @@
 
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
+#include "ui/message_box.h"
 #include "ui/url_probe.h"
 
 namespace {
 
 constexpr int IDS_HOME_PAGE = 3000;
+constexpr int IDS_NO_BROWSER = 3029;
 constexpr const char* kAgentName = "ZeltaWisp";
 // The window stays responsive during the probe; the browser waits for it at
 // most this long.
@@ -21,9 +25,25 @@ constexpr std::chrono::seconds kProbeTimeout(10);
 
 void CCryptDlg::OnLinkClicked()
 {
-    ProbeUrl(LoadMessage(IDS_HOME_PAGE), kAgentName, [this](int) {
-        OpenUrl(QUrl(QString::fromStdString(LoadMessage(IDS_HOME_PAGE))));
+    ProbeUrl(HomePageUrl(), kAgentName, [this](int) {
+        const std::string strAddress = HomePageUrl();
+        // Without a browser the address is shown, ready to be copied.
+        OpenUrl(QUrl(QString::fromStdString(strAddress)), [this, strAddress](bool bOpened) {
+            if (!bOpened)
+                ShowSelectableMessageBox(this, IDS_NO_BROWSER, MessageIcon::Stop, strAddress);
+        });
     });
+}
+
+void CCryptDlg::SetHomePageUrl(std::string strUrl)
+{
+    m_strHomePageUrl = std::move(strUrl);
+}
+
+// Decoded afresh for each use, like every text of the table.
+std::string CCryptDlg::HomePageUrl() const
+{
+    return m_strHomePageUrl.empty() ? LoadMessage(IDS_HOME_PAGE) : m_strHomePageUrl;
 }
 
 void CCryptDlg::ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone)

@@ -1,15 +1,26 @@
 // The dialog's side of a job: the start buttons, the worker thread and the
 // progress display that the job drives.
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QMessageBox>
 #include <QThread>
 
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
 #include "ui/crypt_dlg.h"
+#include "ui/job_worker.h"
+#include "ui/message_box.h"
 #include "ui/window_job_host.h"
 
 using namespace dialog102;
+
+namespace {
+
+constexpr int IDS_ASK_STOP = 3026;
+constexpr int IDS_JOB_STOPPED = 3027;
+
+}  // namespace
 
 void CCryptDlg::OnEncrypt()
 {
@@ -42,21 +53,48 @@ void CCryptDlg::OnStartJob()
 {
     // The worker works from a copy: editing the window during a job, or
     // starting another, leaves the running job as it began.
-    QThread* pWorker = QThread::create(&CCryptDlg::WorkerThreadProc, this, CopyJobSettings());
-    pWorker->setParent(this);
+    auto* pWorker = new CJobWorker(
+        [this, settings = CopyJobSettings()](const CStopRequest& stop) { WorkerThreadProc(settings, stop); }, this);
     connect(pWorker, &QThread::finished, pWorker, &QObject::deleteLater);
     m_hWorker = pWorker;
     pWorker->start();
 }
 
-void CCryptDlg::WorkerThreadProc(JobSettings settings)
+void CCryptDlg::WorkerThreadProc(JobSettings settings, const CStopRequest& stop)
 {
-    CWindowJobHost host(*this);
+    CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here
-    // without a word.
-    RunJob(settings, host, m_bBusy);
+    // without a word. A stopped job has said nothing: the window says why it ended.
+    const JobOutcome outcome = RunJob(settings, host, m_bBusy);
+    if (outcome != JobOutcome::Busy)
+        QMetaObject::invokeMethod(this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
+    if (outcome == JobOutcome::Stopped)
+        host.ShowMessage(IDS_JOB_STOPPED, MessageIcon::Exclamation, {});
     // The pause after a job; cut short when the window goes.
     m_endPauses.tryAcquire(1, 500);
+}
+
+void CCryptDlg::AskToStopJob()
+{
+    // The window manager may ask to close again while the question is open.
+    if (m_pStopQuestion)
+        return;
+    if (AskYesNo(this, IDS_ASK_STOP, &m_pStopQuestion))
+        StopJobs();
+}
+
+void CCryptDlg::OnJobEnded()
+{
+    if (m_pStopQuestion && !IsBusy())
+        m_pStopQuestion->reject();
+}
+
+void CCryptDlg::StopJobs()
+{
+    // Every worker has a request of its own: one whose job has ended meanwhile
+    // ignores it, and no later job can inherit it.
+    for (auto* pWorker : findChildren<CJobWorker*>(Qt::FindDirectChildrenOnly))
+        pWorker->RequestStop();
 }
 
 void CCryptDlg::WaitForWorkers()
@@ -77,6 +115,9 @@ void CCryptDlg::WaitForWorkers()
 void CCryptDlg::SetProgress(int32_t nPercent)
 {
     m_nPercent = nPercent;
-    if (QWidget* pBar = GetDlgItem(IDC_PROGRESS))
+    if (QWidget* pBar = GetDlgItem(IDC_PROGRESS)) {
         pBar->repaint();
+        QAccessibleValueChangeEvent event(pBar, nPercent);
+        QAccessible::updateAccessibility(&event);
+    }
 }

@@ -5,11 +5,17 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "jobs/secure_wipe.h"
+
 void DDX_Text(const CDataExchange& dx, QLineEdit& edit, std::string& strValue)
 {
-    if (dx.m_bSaveAndValidate)
-        strValue = edit.text().toStdString();
-    else
+    if (dx.m_bSaveAndValidate) {
+        // Copied into the field's own buffer, which a password field keeps
+        // locked in memory; the passing copy is wiped.
+        QByteArray utf8 = edit.text().toUtf8();
+        strValue.assign(utf8.constData(), static_cast<size_t>(utf8.size()));
+        SecureWipe(utf8.data(), static_cast<size_t>(utf8.size()));
+    } else
         edit.setText(QString::fromStdString(strValue));
 }
 

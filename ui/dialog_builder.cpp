@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QStyle>
 
 #include "res/dialog_102.h"
+#include "ui/buddy_group_box.h"
 #include "ui/dialog_units.h"
-#include "ui/resources.h"
 
 using dialog102::ControlKind;
 using dialog102::ControlTemplate;
@@ -38,15 +40,6 @@ static QComboBox* CreateTypeList(QWidget& parent, int nListHeight)
     return pCombo;
 }
 
-static QWidget* CreateIcon(QWidget& parent, const QRect& rect)
-{
-    auto* pLabel = new QLabel(&parent);
-    const int nSide = std::min(rect.width(), rect.height());
-    pLabel->setPixmap(LoadAppIcon().pixmap(nSide, nSide));
-    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return pLabel;
-}
-
 static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, const QRect& rect,
                               const COwnerDrawButton::DrawItemHandler& onDrawItem)
 {
@@ -58,7 +51,7 @@ static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, c
     case ControlKind::OwnerDrawButton:
         return new COwnerDrawButton(control.nId, onDrawItem, &dialog);
     case ControlKind::GroupBox: {
-        auto* pGroup = new QGroupBox(&dialog);
+        auto* pGroup = new CBuddyGroupBox(&dialog);
         // A frame drawn around its neighbours, not their container: it must
         // neither catch their clicks nor cover them.
         pGroup->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -83,7 +76,9 @@ static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, c
         return pButton;
     }
     case ControlKind::Icon:
-        return CreateIcon(dialog, rect);
+        // Decoration, painted by the dialog: a widget would show in the
+        // accessibility tree, and screen readers have nothing to say about it.
+        return nullptr;
     }
     return nullptr;
 }
@@ -119,8 +114,57 @@ static void SetLabelBuddies(const std::vector<std::pair<const ControlTemplate*, 
     }
 }
 
+// A group frame's buddy: the first control inside it that takes the focus.
+static void SetGroupBuddies(const std::vector<std::pair<const ControlTemplate*, QWidget*>>& created)
+{
+    for (const auto& [pGroupTemplate, pWidget] : created) {
+        auto* pGroup = qobject_cast<CBuddyGroupBox*>(pWidget);
+        if (!pGroup)
+            continue;
+        for (const auto& [pTemplate, pControl] : created) {
+            if (pControl->focusPolicy() != Qt::NoFocus && pGroup->geometry().contains(pControl->geometry())) {
+                pGroup->SetBuddy(pControl);
+                break;
+            }
+        }
+    }
+}
+
+// The layout follows the font, so a window too large for the screen's free
+// area (a small screen, a large scale) gets a smaller font and keeps its proportions.
+static void FitFontToScreen(QWidget& dialog)
+{
+    const QScreen* pScreen = dialog.screen();
+    if (!pScreen)
+        return;
+    const QSize available = pScreen->availableGeometry().size();
+    const int nTitleBar = dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const auto fits = [&](const QFont& font) {
+        const QSize size = MapDialogRect(dialog102::kDialogRect, BaseUnitsOf(font)).size();
+        return size.width() <= available.width() && size.height() + nTitleBar <= available.height();
+    };
+    // Small print on a very small screen rather than controls out of reach.
+    constexpr qreal kSmallestPointSize = 1.0;
+    QFont font = dialog.font();
+    if (font.pointSizeF() <= 0 || fits(font))
+        return;
+    while (font.pointSizeF() - 0.5 >= kSmallestPointSize && !fits(font))
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    dialog.setFont(font);
+}
+
+QRect DecorationRect(const QWidget& dialog)
+{
+    for (const ControlTemplate& control : dialog102::kControls) {
+        if (control.kind == ControlKind::Icon)
+            return MapDialogRect(control.rc, BaseUnitsOf(dialog.font()));
+    }
+    return {};
+}
+
 std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawButton::DrawItemHandler& onDrawItem)
 {
+    FitFontToScreen(dialog);
     const DialogBaseUnits units = BaseUnitsOf(dialog.font());
     dialog.setFixedSize(MapDialogRect(dialog102::kDialogRect, units).size());
 
@@ -130,6 +174,8 @@ std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawBu
     for (const ControlTemplate& control : dialog102::kControls) {
         QRect rect = MapDialogRect(control.rc, units);
         QWidget* pControl = CreateControl(dialog, control, rect, onDrawItem);
+        if (!pControl)
+            continue;
         pControl->setObjectName(QString::fromLatin1(control.pszObjectName));
         pControl->setProperty("controlId", control.nId);
         pControl->setFocusPolicy(FocusPolicyOf(control));
@@ -148,5 +194,6 @@ std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawBu
         created.emplace_back(&control, pControl);
     }
     SetLabelBuddies(created);
+    SetGroupBuddies(created);
     return controls;
 }

@@ -3,10 +3,15 @@
 
 #include "ui/owner_draw_button.h"
 
+class QRect;
 class QWidget;
 
 // Creates the controls of template 102 on pDialog, sized from the dialog's
-// font, in template order (which is also the tab order), and sizes the dialog.
-// Each control carries its id in the property "controlId". Returns the
-// controls by id (the static icon, which has no id of its own, is left out).
+// font (made smaller first when the window would not fit on its screen), in
+// template order (which is also the tab order), and sizes the dialog. Each
+// control carries its id in the property "controlId". Returns the controls by
+// id. The static icon is no control: the dialog paints it (DecorationRect).
 std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawButton::DrawItemHandler& onDrawItem);
+
+// Where the dialog paints its decorative icon, in its own coordinates.
+QRect DecorationRect(const QWidget& dialog);

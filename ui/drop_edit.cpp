@@ -44,48 +44,67 @@ QString CDropEdit::ResolveShortcut(const QString& strPath)
     return ReadLinkEntryTarget(strPath);
 }
 
+// Copy is the only answer a drop ever gets: a file manager told Move may
+// delete its own file, and the field takes only the path, never the file.
+static bool AnswerAsCopy(QDropEvent& event, bool bTaken)
+{
+    if (!bTaken || !event.possibleActions().testFlag(Qt::CopyAction)) {
+        event.ignore();
+        return false;
+    }
+    event.setDropAction(Qt::CopyAction);
+    event.accept();
+    return true;
+}
+
 bool CDropEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
     if (pWatched != m_pEdit)
         return false;
+    // Every drag event stops here: the field's own handling would insert dragged text.
     switch (pEvent->type()) {
-    case QEvent::DragEnter:
-    case QEvent::DragMove: {
-        // Files only: the field's own handling would insert dragged text.
-        auto* pDrag = static_cast<QDragMoveEvent*>(pEvent);
-        if (pDrag->mimeData() && !FirstDroppedFile(*pDrag->mimeData()).isEmpty())
-            pDrag->acceptProposedAction();
-        else
-            pDrag->ignore();
+    case QEvent::DragEnter: {
+        auto* pDrag = static_cast<QDragEnterEvent*>(pEvent);
+        m_bDragTaken = pDrag->mimeData() && !TakenPath(*pDrag->mimeData()).isEmpty();
+        AnswerAsCopy(*pDrag, m_bDragTaken);
         return true;
     }
+    case QEvent::DragMove:
+        AnswerAsCopy(*static_cast<QDragMoveEvent*>(pEvent), m_bDragTaken);
+        return true;
     case QEvent::DragLeave:
+        m_bDragTaken = false;
         return true;
-    case QEvent::Drop: {
-        auto* pDrop = static_cast<QDropEvent*>(pEvent);
-        if (pDrop->mimeData())
-            OnDropFiles(*pDrop->mimeData());
-        pDrop->acceptProposedAction();
+    case QEvent::Drop:
+        OnDropFiles(*static_cast<QDropEvent*>(pEvent));
+        m_bDragTaken = false;
         return true;
-    }
     default:
         return false;
     }
 }
 
-void CDropEdit::OnDropFiles(const QMimeData& data)
+// Looked at again on the drop itself: the file may have changed since the
+// drag entered.
+void CDropEdit::OnDropFiles(QDropEvent& drop)
+{
+    const QString strPath = drop.mimeData() ? TakenPath(*drop.mimeData()) : QString();
+    if (AnswerAsCopy(drop, !strPath.isEmpty()))
+        m_pEdit->setText(strPath);
+}
+
+QString CDropEdit::TakenPath(const QMimeData& data) const
 {
     QString strPath = FirstDroppedFile(data);
     const QString strTarget = ResolveShortcut(strPath);
     if (!strTarget.isEmpty())
         strPath = strTarget;
     if (strPath.isEmpty())
-        return;
+        return {};
 
     struct stat status {};
     if (::stat(QFile::encodeName(strPath).constData(), &status) != 0)
-        return;
+        return {};
     const bool bTaken = S_ISDIR(status.st_mode) ? m_bFolders : S_ISREG(status.st_mode) && !m_bFolders;
-    if (bTaken)
-        m_pEdit->setText(strPath);
+    return bTaken ? strPath : QString();
 }

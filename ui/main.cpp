@@ -1,10 +1,15 @@
 #include <QApplication>
 
+#include "jobs/secret_guard.h"
 #include "ui/crypt_app.h"
+#include "ui/start_arguments.h"
 
 int main(int argc, char* argv[])
 {
+    GuardProcessSecrets();
+    if (AnswerHelpOrVersion(argc, argv))
+        return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zeltacrypt"));
-    return theApp.InitInstance() ? QApplication::exec() : 0;
+    return theApp.InitInstance() ? QApplication::exec() : theApp.m_nExitCode;
 }

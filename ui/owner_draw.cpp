@@ -5,34 +5,33 @@
 
 #include <QPainter>
 
-QImage ReplaceKeyColour(const QImage& picture, QColor clrFace)
+QImage ReplaceKeyColour(const QImage& picture)
 {
-    QImage result = picture.convertToFormat(QImage::Format_RGB32);
-    const QRgb face = clrFace.rgb();
+    QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+    result.setDevicePixelRatio(picture.devicePixelRatio());
     for (int x = 0; x < result.width(); ++x) {
         for (int y = 0; y < result.height(); ++y) {
             if ((result.pixel(x, y) & RGB_MASK) == (kPictureKeyColour & RGB_MASK))
-                result.setPixel(x, y, face);
+                result.setPixel(x, y, qRgba(0, 0, 0, 0));
         }
     }
     return result;
 }
 
-void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture, QColor clrFace)
+void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture)
 {
-    const QImage shown = ReplaceKeyColour(picture, clrFace);
-    painter.fillRect(rect, clrFace);
-    painter.drawImage(rect.left() + (rect.width() - shown.width()) / 2,
-                      rect.top() + (rect.height() - shown.height()) / 2, shown);
+    const QImage shown = ReplaceKeyColour(picture);
+    // Centred by its size on the screen, which is its pixels' only at scale 1.
+    const QSize size = shown.deviceIndependentSize().toSize();
+    painter.drawImage(rect.left() + (rect.width() - size.width()) / 2,
+                      rect.top() + (rect.height() - size.height()) / 2, shown);
 }
 
-void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrFace,
-              QColor clrLink)
+void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrLink)
 {
     font.setUnderline(true);
     painter.save();
     painter.setFont(font);
-    painter.fillRect(rect, clrFace);
     painter.setPen(clrLink);
     painter.drawText(rect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextShowMnemonic, strCaption);
     painter.restore();
@@ -45,14 +44,27 @@ int ProgressFillWidth(int nWidth, int nPercent)
 
 // Copies the first nFill columns of picture to x = 1, repeating the picture
 // across when the bar is wider than it (its block pattern joins seamlessly,
-// as its width is a whole number of blocks).
+// as its width is a whole number of blocks). Columns count on the screen: a
+// picture at twice the size gives two of its pixels to each.
 static void DrawFill(QPainter& painter, int nFill, int y, int nHeight, const QImage& picture)
 {
-    for (int nDone = 0; nDone < nFill; nDone += picture.width()) {
-        const int nColumns = std::min(picture.width(), nFill - nDone);
-        painter.drawImage(QRect(1 + nDone, y, nColumns, nHeight), picture,
-                          QRect(0, 0, nColumns, picture.height()));
+    const qreal dScale = picture.devicePixelRatio();
+    const int nPictureWidth = qRound(picture.width() / dScale);
+    for (int nDone = 0; nDone < nFill; nDone += nPictureWidth) {
+        const int nColumns = std::min(nPictureWidth, nFill - nDone);
+        painter.drawImage(QRectF(1 + nDone, y, nColumns, nHeight), picture,
+                          QRectF(0, 0, nColumns * dScale, picture.height()));
     }
+}
+
+// A one-pixel frame as four strips: whole screen pixels at any scale, where a
+// pen's line would fall between them.
+static void DrawFrame(QPainter& painter, int nWidth, int nHeight, QColor clrFrame)
+{
+    painter.fillRect(QRect(0, 0, nWidth, 1), clrFrame);
+    painter.fillRect(QRect(0, nHeight - 1, nWidth, 1), clrFrame);
+    painter.fillRect(QRect(0, 0, 1, nHeight), clrFrame);
+    painter.fillRect(QRect(nWidth - 1, 0, 1, nHeight), clrFrame);
 }
 
 void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame)
@@ -64,16 +76,18 @@ void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const Q
     if (nFill <= 0 || picture.isNull())
         return;  // the bar's look before and after a job: not even a frame
 
-    QImage image(nWidth, nHeight, QImage::Format_RGB32);
+    // Composed at the screen's own resolution, then copied in one transfer.
+    const qreal dScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage image(QSize(nWidth, nHeight) * dScale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dScale);
     {
         QPainter offscreen(&image);
-        offscreen.fillRect(image.rect(), Qt::white);
-        offscreen.setPen(QPen(clrFrame, 1));
-        offscreen.setBrush(Qt::NoBrush);
-        offscreen.drawRect(0, 0, nWidth - 1, nHeight - 1);
+        offscreen.fillRect(QRect(0, 0, nWidth, nHeight), Qt::white);
+        DrawFrame(offscreen, nWidth, nHeight, clrFrame);
 
-        int y = (nHeight - picture.height()) / 2;
-        int nFillHeight = picture.height();
+        const int nPictureHeight = qRound(picture.height() / picture.devicePixelRatio());
+        int y = (nHeight - nPictureHeight) / 2;
+        int nFillHeight = nPictureHeight;
         if (y < 0) {
             // Too low for the picture: squeeze it between the frame lines.
             y = 1;

@@ -13,15 +13,17 @@ class QPainter;
 // The colour that the folder pictures use for "no picture here".
 inline constexpr QRgb kPictureKeyColour = qRgb(192, 192, 192);
 
-// Every pixel of exactly the key colour becomes clrFace; all others stay.
-QImage ReplaceKeyColour(const QImage& picture, QColor clrFace);
+// Every pixel of exactly the key colour becomes transparent; all others stay.
+QImage ReplaceKeyColour(const QImage& picture);
 
-// Browse button: face-coloured background, picture centred at its own size.
-void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture, QColor clrFace);
+// Browse button: the picture centred at its own size. Where it has the key
+// colour, and around it, whatever the button stands on shows: the window's
+// face, or a group frame's tinted inside, under any palette.
+void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& picture);
 
-// Web link: the caption underlined in clrLink, centred across, at the top.
-void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrFace,
-              QColor clrLink);
+// Web link: the caption underlined in clrLink, centred across, at the top,
+// on whatever it stands on.
+void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrLink);
 
 // Pixels of the progress fill for a bar nWidth wide at nPercent.
 int ProgressFillWidth(int nWidth, int nPercent);

@@ -7,12 +7,31 @@
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
 
+static constexpr int kIdsDoneButNotOpened = 3028;
+
 void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
     CCryptDlg& dlg = m_dlg;
     QMetaObject::invokeMethod(
         &dlg, [&dlg, nId, icon, &strArgument] { ShowMessageBox(&dlg, nId, icon, strArgument); },
         Qt::BlockingQueuedConnection);
+}
+
+void CWindowJobHost::ShowError(const JobError& error)
+{
+    CCryptDlg& dlg = m_dlg;
+    QMetaObject::invokeMethod(
+        &dlg, [&dlg, &error] { ShowErrorBox(&dlg, error); }, Qt::BlockingQueuedConnection);
+}
+
+ForceAnswer CWindowJobHost::AskToDecryptAnyway(const JobError& refusal)
+{
+    CCryptDlg& dlg = m_dlg;
+    bool bYes = false;
+    QMetaObject::invokeMethod(
+        &dlg, [&dlg, &refusal, &bYes] { bYes = AskToDecryptAnywayBox(&dlg, refusal); },
+        Qt::BlockingQueuedConnection);
+    return bYes ? ForceAnswer::DecryptAnyway : ForceAnswer::Declined;
 }
 
 std::string CWindowJobHost::GetTitle()
@@ -48,6 +67,13 @@ void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     CCryptDlg& dlg = m_dlg;
     QMetaObject::invokeMethod(
-        &dlg, [&dlg, url = QUrl::fromLocalFile(QString::fromStdString(strPath))] { dlg.OpenUrl(url); },
+        &dlg,
+        [&dlg, url = QUrl::fromLocalFile(QString::fromStdString(strPath))] {
+            // The job is done all the same: say so, and that nothing could open it.
+            dlg.OpenUrl(url, [&dlg](bool bOpened) {
+                if (!bOpened)
+                    ShowMessageBox(&dlg, kIdsDoneButNotOpened, MessageIcon::Exclamation, {});
+            });
+        },
         Qt::QueuedConnection);
 }

@@ -9,15 +9,20 @@ class CCryptDlg;
 // wait until the window's thread has done it.
 class CWindowJobHost final : public IJobHost {
 public:
-    explicit CWindowJobHost(CCryptDlg& dlg) : m_dlg(dlg) {}
+    CWindowJobHost(CCryptDlg& dlg, const CStopRequest& stop) : m_dlg(dlg), m_stop(stop) {}
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    void ShowError(const JobError& error) override;
+    // The window has no --force: it asks, Yes or No.
+    ForceAnswer AskToDecryptAnyway(const JobError& refusal) override;
     std::string GetTitle() override;
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int nPercent) override;
     void PumpOneMessage() override;
     void OpenWithDefaultProgram(const std::string& strPath) override;
+    const CStopRequest* StopRequest() const override { return &m_stop; }
 
 private:
     CCryptDlg& m_dlg;
+    const CStopRequest& m_stop;
 };

@@ -4,83 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "jobs/file_io.h"
 #include "res/messages.h"
+#include "tests/cli/cli_runner.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
-
-struct CliResult {
-    int nExit = -1;
-    std::string strOut;
-    std::string strErr;
-};
-
-// Runs the program without a controlling terminal, with ZELTACRYPT_PASSWORD set
-// to pszPassword (unset when null) and PATH to strPath when given.
-CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword = nullptr,
-                 const std::string& strPath = {})
-{
-    int anOut[2];
-    int anErr[2];
-    if (pipe(anOut) != 0 || pipe(anErr) != 0)
-        return {};
-    const pid_t nChild = fork();
-    if (nChild == 0) {
-        setsid();
-        dup2(anOut[1], STDOUT_FILENO);
-        dup2(anErr[1], STDERR_FILENO);
-        close(anOut[0]);
-        close(anErr[0]);
-        if (pszPassword != nullptr)
-            setenv("ZELTACRYPT_PASSWORD", pszPassword, 1);
-        else
-            unsetenv("ZELTACRYPT_PASSWORD");
-        if (!strPath.empty())
-            setenv("PATH", strPath.c_str(), 1);
-        std::vector<char*> argv;
-        std::string strProgram = ZELTA_CLI_PROGRAM;
-        argv.push_back(strProgram.data());
-        std::vector<std::string> copies = args;
-        for (std::string& arg : copies)
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        execv(strProgram.c_str(), argv.data());
-        _exit(127);
-    }
-    close(anOut[1]);
-    close(anErr[1]);
-    CliResult result;
-    pollfd fds[2] = {{anOut[0], POLLIN, 0}, {anErr[0], POLLIN, 0}};
-    std::string* apTargets[2] = {&result.strOut, &result.strErr};
-    int nOpen = 2;
-    while (nOpen > 0 && poll(fds, 2, 30000) > 0) {
-        for (int k = 0; k < 2; ++k) {
-            if (fds[k].fd < 0 || fds[k].revents == 0)
-                continue;
-            char buffer[4096];
-            const ssize_t nRead = read(fds[k].fd, buffer, sizeof buffer);
-            if (nRead <= 0) {
-                close(fds[k].fd);
-                fds[k].fd = -1;
-                --nOpen;
-            } else {
-                apTargets[k]->append(buffer, static_cast<size_t>(nRead));
-            }
-        }
-    }
-    int nStatus = 0;
-    waitpid(nChild, &nStatus, 0);
-    result.nExit = WIFEXITED(nStatus) ? WEXITSTATUS(nStatus) : -1;
-    return result;
-}
 
 std::string Vector(const std::string& strName)
 {
@@ -115,15 +49,23 @@ INSTANTIATE_TEST_SUITE_P(
                     std::vector<std::string>{"encrypt", "-x", "a", "b"},
                     std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
                     std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
-                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "a", "b"},
-                    std::vector<std::string>{"info", "-m", "1", "a"}));
+                    std::vector<std::string>{"encrypt", "--open", "a", "-"},
+                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "-m", "1", "a"},
+                    std::vector<std::string>{"info", "--to-dir", "x", "a"}, std::vector<std::string>{"check"},
+                    std::vector<std::string>{"check", "-t", "2", "a"},
+                    std::vector<std::string>{"check", "--force-overwrite", "a"},
+                    std::vector<std::string>{"encrypt", "-d", "x"},
+                    std::vector<std::string>{"encrypt", "--to-dir=", "a"},
+                    std::vector<std::string>{"decrypt", "-d", "x", "a", "-"},
+                    std::vector<std::string>{"encrypt", "--open", "-d", "x", "a"}));
 
 TEST(Cli, HelpAndVersionGoToStdout)
 {
     const CliResult help = RunCli({"--help"});
     EXPECT_EQ(help.nExit, 0);
-    for (const char* pszOption : {"encrypt", "decrypt", "info", "--type", "--method", "--password-file", "--force",
-                                  "--open", "--quiet", "--version", "ZELTACRYPT_PASSWORD",
+    for (const char* pszOption : {"encrypt", "decrypt", "info", "check", "--type", "--method", "--password-file",
+                                  "--to-dir", "--force-overwrite", "--force", "--open", "--quiet", "--version",
+                                  "ZELTACRYPT_PASSWORD",
                                   "ZELTACRYPT_THREADS", "ZELTACRYPT_BLOWFISH_PATH"})
         EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
     const CliResult version = RunCli({"-V"});
@@ -147,11 +89,19 @@ protected:
 TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
 {
     const CliVectorCase& row = GetParam();
-    const CliResult encrypted = RunCli({"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType,
-                                        Vector(row.pszPlain), m_folder / "enc"},
-                                       row.pszPassword);
+    // An empty variable counts as none: the empty password comes from a file, and is said.
+    const bool bEmpty = *row.pszPassword == '\0';
+    const std::string strWarning =
+        bEmpty ? "zeltacrypt-cli: warning: the password is empty: anyone who has the file can decrypt it\n" : "";
+    std::vector<std::string> encrypt{"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType};
+    if (bEmpty) {
+        WriteFile(m_folder / "empty", {});
+        encrypt.insert(encrypt.end(), {"-p", m_folder / "empty"});
+    }
+    encrypt.insert(encrypt.end(), {Vector(row.pszPlain), m_folder / "enc"});
+    const CliResult encrypted = RunCli(encrypt, row.pszPassword);
     EXPECT_EQ(encrypted.nExit, 0) << encrypted.strErr;
-    EXPECT_TRUE(encrypted.strErr.empty()) << encrypted.strErr;
+    EXPECT_EQ(encrypted.strErr, strWarning);
     EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.pszEncrypted)));
 
     // The password file's first line counts, without its line end.
@@ -162,7 +112,8 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
                                        "not this one");
     EXPECT_EQ(decrypted.nExit, 0) << decrypted.strErr;
     EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.pszPlain)));
-    EXPECT_EQ(decrypted.strErr, "zeltacrypt-cli: " + LoadMessage(3009) + "\n") << "no progress off a terminal";
+    EXPECT_EQ(decrypted.strErr, strWarning + "zeltacrypt-cli: " + LoadMessage(3009) + "\n")
+        << "no progress off a terminal";
 }
 
 std::string CliVectorName(const testing::TestParamInfo<CliVectorCase>& param)
@@ -215,12 +166,13 @@ TEST_F(CliJob, OpenHandsTheDestinationToTheDesktopOpener)
     EXPECT_EQ(std::string(opened.begin(), opened.end()), m_folder / "out" + "\n");
 }
 
+// As Unix tools say it: the program, the file, the message as a clause, the reason.
 TEST_F(CliJob, RefusalExitsWithOneAndTheSystemsMessage)
 {
     const std::string strMissing = m_folder / "missing";
     const CliResult result = RunCli({"encrypt", strMissing, m_folder / "out"}, "pw");
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3006, strMissing) + "\n");
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: the source file \"" + strMissing + "\" does not exist\n");
     EXPECT_TRUE(result.strOut.empty());
 }
 
@@ -229,7 +181,8 @@ TEST_F(CliJob, OtherSettingsThanRecordedAreRefusedUnlessForced)
     ASSERT_EQ(RunCli({"encrypt", "-q", m_folder / "plain", m_folder / "enc"}, "right").nExit, 0);
     const CliResult refused = RunCli({"decrypt", "-q", m_folder / "enc", m_folder / "out"}, "wrong");
     EXPECT_EQ(refused.nExit, 1);
-    EXPECT_EQ(refused.strErr, "zeltacrypt-cli: " + LoadMessage(3014) + "\n");
+    EXPECT_EQ(refused.strErr, "zeltacrypt-cli: " + m_folder / "enc" +
+                                  ": the source file was encrypted with another password, type or method\n");
     EXPECT_FALSE(PathExists(m_folder / "out"));
     EXPECT_EQ(RunCli({"decrypt", "-q", "--force", m_folder / "enc", m_folder / "out"}, "wrong").nExit, 0);
     EXPECT_EQ(ReadFile(m_folder / "out").size(), 5000u);
@@ -239,7 +192,8 @@ TEST_F(CliJob, WriteFailureExitsWithOne)
 {
     const CliResult result = RunCli({"encrypt", m_folder / "plain", "/dev/full"}, "pw");
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + FormatMessage(3016, SystemReason(ENOSPC)) + "\n");
+    EXPECT_EQ(result.strErr,
+              "zeltacrypt-cli: /dev/full: writing the destination file failed: " + SystemReason(ENOSPC) + "\n");
 }
 
 TEST_F(CliJob, WithoutAnyPasswordSourceNothingIsWritten)
@@ -270,10 +224,11 @@ TEST(CliInfo, FileWithoutTrailerOrUnreadable)
     EXPECT_NE(plain.strOut.find("no recognised trailer"), std::string::npos);
     const CliResult missing = RunCli({"info", "/no/such/file"});
     EXPECT_EQ(missing.nExit, 1);
-    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: " + FormatMessage(3006, "/no/such/file") + "\n");
+    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: the source file \"/no/such/file\" does not exist\n");
     const CliResult folder = RunCli({"info", TestDataPath("vectors")});
     EXPECT_EQ(folder.nExit, 1);
-    EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + LoadMessage(3007) + "\n");
+    EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + TestDataPath("vectors") +
+                                 ": the source file cannot be opened for reading: " + SystemReason(EISDIR) + "\n");
 }
 
 } // namespace

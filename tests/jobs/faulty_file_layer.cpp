@@ -1,6 +1,26 @@
 #include "tests/jobs/faulty_file_layer.h"
 
+#include <fcntl.h>
+
 #include <new>
+
+int CFaultyFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+{
+    if (bNoUnnamedFiles && (nFlags & O_TMPFILE) == O_TMPFILE) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return CPosixFileLayer::Open(pszPath, nFlags, nMode);
+}
+
+int CFaultyFileLayer::LinkFile(int nFile, const char* pszTo)
+{
+    if (nLinkError != 0) {
+        errno = nLinkError;
+        return -1;
+    }
+    return CPosixFileLayer::LinkFile(nFile, pszTo);
+}
 
 ssize_t CFaultyFileLayer::FailRead()
 {
@@ -15,8 +35,11 @@ ssize_t CFaultyFileLayer::FailRead()
 ssize_t CFaultyFileLayer::Read(int nFile, void* pBuffer, size_t nLength)
 {
     ++nReads;
-    if (nLength >= kChunkReadFrom)
+    if (nLength >= kChunkReadFrom) {
         ++nChunkReads;
+        if (beforeChunkRead)
+            beforeChunkRead(nChunkReads);
+    }
     if (nReads == nFailAnyReadAt || (nLength >= kChunkReadFrom && nChunkReads == nFailChunkReadAt))
         return FailRead();
     return CPosixFileLayer::Read(nFile, pBuffer, nLength);

@@ -1,9 +1,11 @@
 #pragma once
 // A file layer that fails where a test tells it to: the Nth chunk read or write,
-// a source that ends early, a failed flush or rename, or an exception.
+// a source that ends early, a failed flush, link or rename, a file system without
+// unnamed files (O_TMPFILE), or an exception.
 
 #include <errno.h>
 
+#include <functional>
 #include <string>
 
 #include "jobs/file_layer.h"
@@ -22,12 +24,18 @@ public:
     bool bShortWriteFirst = false; // the failing write first takes half its bytes
     int nSyncError = 0;
     int nRenameError = 0;
+    int nLinkError = 0;            // LinkFile fails with it
+    bool bNoUnnamedFiles = false;  // O_TMPFILE fails with EOPNOTSUPP
     std::string strStatusFailsFor; // PathStatus of this path fails with EIO
+    // Runs before every chunk read, with its 1-based number (to change the source meanwhile).
+    std::function<void(int nChunkRead)> beforeChunkRead;
 
+    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
     ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
     ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
     int FileSync(int nFile) override;
     int Rename(const char* pszFrom, const char* pszTo) override;
+    int LinkFile(int nFile, const char* pszTo) override;
     int PathStatus(const char* pszPath, struct stat* pStatus) override;
 
     int nReads = 0;

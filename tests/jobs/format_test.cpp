@@ -55,10 +55,14 @@ protected:
         return ReadFile(m_folder / "enc");
     }
 
+    // Forced: the sources here carry no trailer on purpose, so that the body's own
+    // rules are what decides (without force, such a source is refused with 3018).
     JobOutcome Decrypt(const Bytes& source, int32_t nMethod, int32_t nType, CRecordingHost& host)
     {
         WriteFile(m_folder / "source", source);
-        return RunOneJob(MakeSettings(m_folder / "source", m_folder / "out", kPassword, nType, nMethod, -1), host);
+        JobSettings settings = MakeSettings(m_folder / "source", m_folder / "out", kPassword, nType, nMethod, -1);
+        settings.bForce = true;
+        return RunOneJob(settings, host);
     }
 
     CTempFolder m_folder;

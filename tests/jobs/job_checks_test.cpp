@@ -3,15 +3,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "jobs/file_layer.h"
+#include "jobs/trailer_lookup.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -91,9 +95,7 @@ const RefusalCase kRefusals[] = {
      true},
     {"SameFile", 3011,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
-         std::string strDest = strSource;
-         strDest.back() = 'A';
-         return MakeSettings(strSource, strDest, kLongPassword, 0, 2, -1);
+         return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
      }},
     {"PasswordTooLong", 3013,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
@@ -101,7 +103,10 @@ const RefusalCase kRefusals[] = {
      }},
     {"EncryptedSizeDoesNotFit", 3010,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
-         return MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+         // Forced past the missing trailer (3018), which is checked first.
+         JobSettings settings = MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+         settings.bForce = true;
+         return settings;
      }},
 };
 
@@ -152,7 +157,6 @@ TEST_P(SameFileUnderAnotherName, IsRefused)
 }
 
 const SameFileCase kSameFiles[] = {
-    {"OtherCase", [](const CTempFolder& folder) { return folder / "A"; }},
     {"DotSegment", [](const CTempFolder& folder) { return folder.Path() + "/./a"; }},
     {"ParentSegment",
      [](const CTempFolder& folder) {
@@ -168,6 +172,13 @@ const SameFileCase kSameFiles[] = {
      [](const CTempFolder& folder) {
          EXPECT_EQ(link((folder / "a").c_str(), (folder / "hard").c_str()), 0);
          return folder / "hard";
+     }},
+    {"OwnDescriptor",
+     [](const CTempFolder& folder) {
+         // Left open for the job to meet; the test process closes it at its end.
+         const int nFile = open((folder / "a").c_str(), O_RDONLY | O_CLOEXEC);
+         EXPECT_GE(nFile, 0);
+         return "/proc/self/fd/" + std::to_string(nFile);
      }},
 };
 
@@ -236,6 +247,53 @@ TEST_F(JobChecks, ForcedDecryptionSkipsTheComparisonButStillStripsTheTrailer)
     EXPECT_NE(output, PatternBytes(100));
 }
 
+// A host that asks its user (the window) instead of refusing: a source without a
+// trailer, or with one that records other settings.
+struct AskCase {
+    const char* pszName;
+    bool bEncryptedWithOtherPassword;  // else: a plain file, without a trailer
+    ForceAnswer answer;
+    JobOutcome outcome;
+    std::vector<int> messages;
+};
+
+class AskToDecryptAnyway : public JobChecks, public testing::WithParamInterface<AskCase> {};
+
+TEST_P(AskToDecryptAnyway, TheAnswerDecides)
+{
+    const AskCase& row = GetParam();
+    std::string strSource = Source();
+    if (row.bEncryptedWithOtherPassword) {
+        CRecordingHost encryptHost;
+        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "other", 3, 0, +1), encryptHost),
+                  JobOutcome::Done);
+        strSource = m_folder / "enc";
+    }
+    CRecordingHost host;
+    host.m_forceAnswer = row.answer;
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 3, 0, -1), host), row.outcome);
+    ASSERT_FALSE(host.Events().empty());
+    const auto asked = std::find_if(host.Events().begin(), host.Events().end(),
+                                    [](const auto& event) { return event.kind == CRecordingHost::Kind::Ask; });
+    ASSERT_NE(asked, host.Events().end());
+    EXPECT_EQ(asked->nValue, row.bEncryptedWithOtherPassword ? 3014 : 3018);
+    EXPECT_EQ(asked->strPath, strSource);
+    EXPECT_EQ(host.MessageIds(), row.messages);
+    EXPECT_EQ(PathExists(Dest()), row.outcome == JobOutcome::Done);
+}
+
+const AskCase kAskCases[] = {
+    {"NoTrailerDeclined", false, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"NoTrailerDecryptedAnyway", false, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
+    {"NoTrailerNotAsked", false, ForceAnswer::NotAsked, JobOutcome::Refused, {3018}},
+    {"OtherSettingsDeclined", true, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"OtherSettingsDecryptedAnyway", true, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
+    {"OtherSettingsNotAsked", true, ForceAnswer::NotAsked, JobOutcome::Refused, {3014}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskToDecryptAnyway, testing::ValuesIn(kAskCases),
+                         [](const testing::TestParamInfo<AskCase>& param) { return param.param.pszName; });
+
 struct OddSourceCase {
     const char* pszName;
     std::function<std::string(const CTempFolder&)> make;
@@ -290,6 +348,36 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OddSource,
                          testing::Combine(testing::ValuesIn(kOddSources), testing::Values(0, 2),
                                           testing::Values(+1, -1)),
                          OddSourceName);
+
+// Opening a FIFO only to find that it is one would let a writer that waits for
+// a reader go on, into a pipe that is closed at once: a job and a look at a
+// trailer see what it is without opening it.
+TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
+{
+    const std::string strFifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    std::atomic<bool> bWriterGoesOn{false};
+    std::thread writer([&] {
+        const int nFile = open(strFifo.c_str(), O_WRONLY | O_CLOEXEC);
+        bWriterGoesOn = true;
+        close(nFile);
+    });
+    usleep(100000);  // the writer is waiting in its open by now
+
+    TrailerDetails details;
+    JobError error;
+    EXPECT_EQ(LookUpTrailer(strFifo, details, error), TrailerLookup::Failed);
+    EXPECT_EQ(error.nMessageId, 3007);
+    EXPECT_EQ(error.nError, EINVAL);
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(MakeSettings(strFifo, Dest(), "pw", 0, 0, +1), host), JobOutcome::Failed);
+    usleep(100000);
+    EXPECT_FALSE(bWriterGoesOn.load());
+
+    const int nReader = open(strFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    writer.join();
+    close(nReader);
+}
 
 TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
 {

@@ -22,37 +22,64 @@ namespace {
 constexpr size_t kPlainSize = 70001;  // three chunks for every method
 const char kPassword[] = "faults";
 
-enum class Fault { ReadFails, SourceEndsEarly, WriteFails, ShortWriteThenFull, TrailerReadFails, SyncFails,
-                   RenameFails, Throws };
+enum class Fault { ReadFails, SourceEndsEarly, SourceShrinks, SourceGrows, WriteFails, ShortWriteThenFull,
+                   TrailerReadFails, SyncFails, LinkFails, RenameFails, NamedRenameFails, Throws };
 
 struct FaultCase {
     const char* pszName;
     Fault fault;
     int nExpectedMessage;
-    int nReason;  // errno whose text the message carries; 0: none
+    int nReason;    // errno of the message; 0: none
+    JobFile file;   // the file the message names
 };
 
 const FaultCase kFaults[] = {
-    {"ReadFails", Fault::ReadFails, 3015, EIO},
-    {"SourceEndsEarly", Fault::SourceEndsEarly, 3015, ENODATA},
-    {"WriteFails", Fault::WriteFails, 3016, ENOSPC},
-    {"ShortWriteThenFull", Fault::ShortWriteThenFull, 3016, ENOSPC},
-    {"TrailerReadFails", Fault::TrailerReadFails, 3015, EIO},
-    {"SyncFails", Fault::SyncFails, 3016, EIO},
-    {"RenameFails", Fault::RenameFails, 3016, EXDEV},
-    {"Throws", Fault::Throws, 3008, 0},
+    {"ReadFails", Fault::ReadFails, 3015, EIO, JobFile::Source},
+    // Ends without having become shorter: its size said more than it held.
+    {"SourceEndsEarly", Fault::SourceEndsEarly, 3024, 0, JobFile::Source},
+    {"SourceShrinks", Fault::SourceShrinks, 3022, 0, JobFile::Source},
+    {"SourceGrows", Fault::SourceGrows, 3023, 0, JobFile::Source},
+    {"WriteFails", Fault::WriteFails, 3016, ENOSPC, JobFile::Destination},
+    {"ShortWriteThenFull", Fault::ShortWriteThenFull, 3016, ENOSPC, JobFile::Destination},
+    {"TrailerReadFails", Fault::TrailerReadFails, 3015, EIO, JobFile::Source},
+    {"SyncFails", Fault::SyncFails, 3016, EIO, JobFile::Destination},
+    {"LinkFails", Fault::LinkFails, 3016, EMLINK, JobFile::Destination},
+    {"RenameFails", Fault::RenameFails, 3016, EXDEV, JobFile::Destination},
+    {"NamedRenameFails", Fault::NamedRenameFails, 3016, EXDEV, JobFile::Destination},
+    {"Throws", Fault::Throws, 3021, ENOMEM, JobFile::None},
 };
 
-void Arm(CFaultyFileLayer& layer, Fault fault)
+// Changes the source file from outside while the job reads it.
+void ChangeSourceAtSecondChunk(CFaultyFileLayer& layer, const std::string& strSource, bool bShrink)
+{
+    layer.beforeChunkRead = [strSource, bShrink](int nChunkRead) {
+        if (nChunkRead != 2)
+            return;
+        if (bShrink) {
+            EXPECT_EQ(truncate(strSource.c_str(), 40000), 0);
+            return;
+        }
+        FILE* pFile = std::fopen(strSource.c_str(), "ab");
+        ASSERT_NE(pFile, nullptr);
+        std::fputs("more", pFile);
+        std::fclose(pFile);
+    };
+}
+
+void Arm(CFaultyFileLayer& layer, Fault fault, const std::string& strSource)
 {
     switch (fault) {
     case Fault::ReadFails: layer.nFailChunkReadAt = 2; break;
     case Fault::SourceEndsEarly: layer.nFailChunkReadAt = 2; layer.nReadError = 0; break;
+    case Fault::SourceShrinks: ChangeSourceAtSecondChunk(layer, strSource, true); break;
+    case Fault::SourceGrows: ChangeSourceAtSecondChunk(layer, strSource, false); break;
     case Fault::WriteFails: layer.nFailWriteAt = 2; break;
     case Fault::ShortWriteThenFull: layer.nFailWriteAt = 2; layer.bShortWriteFirst = true; break;
     case Fault::TrailerReadFails: layer.nFailAnyReadAt = 1; break;
     case Fault::SyncFails: layer.nSyncError = EIO; break;
+    case Fault::LinkFails: layer.nLinkError = EMLINK; break;
     case Fault::RenameFails: layer.nRenameError = EXDEV; break;
+    case Fault::NamedRenameFails: layer.nRenameError = EXDEV; layer.bNoUnnamedFiles = true; break;
     case Fault::Throws: layer.nFailChunkReadAt = 2; layer.bThrowOnRead = true; break;
     }
 }
@@ -86,7 +113,7 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
 {
     const auto& [row, nMethod, nDirection] = GetParam();
     CFaultyFileLayer layer;
-    Arm(layer, row.fault);
+    Arm(layer, row.fault, m_strSource);
     CRecordingHost host("Window");
     {
         CScopedFileLayer scoped(&layer);
@@ -94,16 +121,21 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
                   JobOutcome::Failed);
     }
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nExpectedMessage});
-    const auto message = std::find_if(host.Events().begin(), host.Events().end(),
-                                      [](const auto& event) { return event.kind == CRecordingHost::Kind::Message; });
-    ASSERT_NE(message, host.Events().end());
-    EXPECT_EQ(message->strText, row.nReason != 0 ? SystemReason(row.nReason) : std::string());
+    const CRecordingHost::Event* pMessage = host.FirstMessage();
+    ASSERT_NE(pMessage, nullptr);
+    EXPECT_EQ(pMessage->nError, row.nReason);
+    const std::string strFile = row.file == JobFile::Source ? m_strSource
+                                : row.file == JobFile::Destination ? Dest()
+                                                                   : std::string();
+    EXPECT_EQ(pMessage->strPath, strFile);
 
     EXPECT_EQ(ReadFile(Dest()), (Bytes{'o', 'l', 'd'}));
     struct stat status {};
     ASSERT_EQ(stat(Dest().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);
+    if (row.fault != Fault::SourceShrinks && row.fault != Fault::SourceGrows) {
+        EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);
+    }
     const std::vector<std::string> expected =
         nDirection > 0 ? std::vector<std::string>{"out", "plain"} : std::vector<std::string>{"enc", "out", "plain"};
     EXPECT_EQ(m_folder.Entries(), expected) << "no temporary file is left";
@@ -136,6 +168,35 @@ std::vector<std::tuple<FaultCase, int32_t, int32_t>> FaultRows()
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, JobFault, testing::ValuesIn(FaultRows()), FaultName);
+
+// A source of a single chunk is read by the job itself rather than ahead on a
+// thread: its failed read and its early end fail the job all the same.
+TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
+{
+    struct Case {
+        int nReadError;
+        int nMessage;
+    };
+    for (const Case& row : {Case{EIO, 3015}, Case{0, 3024}}) {
+        for (int32_t nMethod : {0, 1}) {
+            SCOPED_TRACE("method " + std::to_string(nMethod) + ", message " + std::to_string(row.nMessage));
+            CTempFolder folder;
+            WriteFile(folder / "plain", PatternBytes(1000));
+            CFaultyFileLayer layer;
+            layer.nFailChunkReadAt = 1;
+            layer.nReadError = row.nReadError;
+            CRecordingHost host;
+            {
+                CScopedFileLayer scoped(&layer);
+                EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, 5, nMethod, +1), host),
+                          JobOutcome::Failed);
+            }
+            EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});
+            EXPECT_EQ(layer.nChunkReads, 1);
+            EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
+        }
+    }
+}
 
 class Destination : public testing::Test {
 protected:
@@ -191,15 +252,29 @@ TEST_F(Destination, FifoReceivesTheWholeOutput)
     }
 }
 
-TEST_F(Destination, NewFileGetsTheUsualModeOfANewFile)
+// The source's read and write bits, less the umask: a private file's output stays private.
+TEST_F(Destination, NewFileGrantsNoMoreThanItsSource)
 {
-    const mode_t nOldMask = umask(027);
+    chmod(Source().c_str(), 0660);
+    const mode_t nOldMask = umask(022);
     CRecordingHost host;
     EXPECT_EQ(Encrypt(m_folder / "new", host), JobOutcome::Done);
     umask(nOldMask);
     struct stat status {};
     ASSERT_EQ(stat((m_folder / "new").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+}
+
+// The window cannot say that it waits, and could not be stopped in a blocking open.
+TEST_F(Destination, FifoWithoutReaderIsRefusedWhenTheHostCannotWait)
+{
+    const std::string strFifo = m_folder / "fifo";
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0600), 0);
+    CRecordingHost host;
+    host.m_bWaitForReader = false;
+    EXPECT_EQ(Encrypt(strFifo, host), JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3025});
+    EXPECT_EQ(host.FirstMessage()->strPath, strFifo);
 }
 
 TEST_F(Destination, ReplacedFileKeepsItsMode)
@@ -241,6 +316,73 @@ TEST_F(Destination, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(Encrypt(m_folder / "locked", host), JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
     EXPECT_EQ(ReadFile(m_folder / "locked"), Bytes{1});
+}
+
+} // namespace
+
+namespace {
+
+// What stands at a destination that the job was told to keep.
+enum class AtDestination { File, DanglingLink, FileMadeMeanwhile, BothWaysOfNaming };
+
+class KeptDestination : public testing::TestWithParam<AtDestination> {
+protected:
+    CTempFolder m_folder;
+};
+
+// Whatever is there stays as it is, a file made there while the job runs too,
+// and the job's own output goes: nothing but the source and what was there.
+TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
+{
+    const AtDestination at = GetParam();
+    const std::string strSource = m_folder / "plain";
+    const std::string strDest = m_folder / "dest";
+    WriteFile(strSource, PatternBytes(kPlainSize));
+    CFaultyFileLayer layer;
+    layer.bNoUnnamedFiles = at == AtDestination::BothWaysOfNaming;
+    if (at == AtDestination::File)
+        WriteFile(strDest, {7});
+    if (at == AtDestination::DanglingLink) {
+        ASSERT_EQ(symlink("elsewhere", strDest.c_str()), 0);
+    }
+    if (at == AtDestination::FileMadeMeanwhile || at == AtDestination::BothWaysOfNaming)
+        layer.beforeChunkRead = [&](int nChunkRead) {
+            if (nChunkRead == 2)
+                WriteFile(strDest, {7});
+        };
+    CScopedFileLayer scoped(&layer);
+
+    JobSettings settings = MakeSettings(strSource, strDest, kPassword, 2, 0, +1);
+    settings.bKeepExisting = true;
+    CRecordingHost host;
+    const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
+    EXPECT_EQ(RunOneJob(settings, host), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{3040});
+    EXPECT_EQ(host.FirstMessage()->strPath, strDest);
+    EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dest", "plain"}));
+    if (at == AtDestination::DanglingLink) {
+        EXPECT_FALSE(PathExists(m_folder / "elsewhere"));
+    } else {
+        EXPECT_EQ(ReadFile(strDest), Bytes{7});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Destinations, KeptDestination,
+                         testing::Values(AtDestination::File, AtDestination::DanglingLink,
+                                         AtDestination::FileMadeMeanwhile, AtDestination::BothWaysOfNaming));
+
+TEST(KeptDestinationAbsent, IsWrittenAsAnyOther)
+{
+    CTempFolder folder;
+    WriteFile(folder / "plain", PatternBytes(1000));
+    JobSettings settings = MakeSettings(folder / "plain", folder / "dest", kPassword, 2, 0, +1);
+    settings.bKeepExisting = true;
+    CRecordingHost host;
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+    settings.bKeepExisting = false;
+    settings.strDest = folder / "reference";
+    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
+    EXPECT_EQ(ReadFile(folder / "dest"), ReadFile(folder / "reference"));
 }
 
 } // namespace

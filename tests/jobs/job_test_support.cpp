@@ -13,56 +13,94 @@
 
 void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
-    m_events.push_back({Kind::Message, nId, icon, strArgument, -1});
+    m_events.push_back({Kind::Message, nId, icon, strArgument, -1, {}, 0});
+}
+
+void CRecordingHost::ShowError(const JobError& error)
+{
+    m_events.push_back(
+        {Kind::Message, error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error), -1, error.strPath,
+         error.nError});
+}
+
+ForceAnswer CRecordingHost::AskToDecryptAnyway(const JobError& refusal)
+{
+    m_events.push_back({Kind::Ask, refusal.nMessageId, MessageIcon::Stop, {}, -1, refusal.strPath, refusal.nError});
+    return m_forceAnswer;
+}
+
+bool CRecordingHost::AnnounceWaitForReader(const std::string& strPath)
+{
+    m_events.push_back({Kind::Wait, 0, MessageIcon::Stop, {}, -1, strPath, 0});
+    return m_bWaitForReader;
+}
+
+void CRecordingHost::NotePasswordCodePage(int nCodePage)
+{
+    m_events.push_back({Kind::CodePage, nCodePage, MessageIcon::Stop, {}, -1, {}, 0});
+}
+
+const CRecordingHost::Event* CRecordingHost::FirstMessage() const
+{
+    for (const Event& event : m_events) {
+        if (event.kind == Kind::Message)
+            return &event;
+    }
+    return nullptr;
 }
 
 std::string CRecordingHost::GetTitle()
 {
-    m_events.push_back({Kind::GetTitle, 0, MessageIcon::Stop, {}, -1});
+    m_events.push_back({Kind::GetTitle, 0, MessageIcon::Stop, {}, -1, {}, 0});
     return m_strTitle;
 }
 
 void CRecordingHost::SetTitle(const std::string& strTitle)
 {
     m_strTitle = strTitle;
-    m_events.push_back({Kind::SetTitle, 0, MessageIcon::Stop, strTitle, -1});
+    m_events.push_back({Kind::SetTitle, 0, MessageIcon::Stop, strTitle, -1, {}, 0});
 }
 
 void CRecordingHost::SetProgress(int nPercent)
 {
-    m_events.push_back({Kind::SetProgress, nPercent, MessageIcon::Stop, {}, -1});
+    m_events.push_back({Kind::SetProgress, nPercent, MessageIcon::Stop, {}, -1, {}, 0});
 }
 
 void CRecordingHost::PumpOneMessage()
 {
-    m_events.push_back({Kind::Pump, 0, MessageIcon::Stop, {}, -1});
+    m_events.push_back({Kind::Pump, 0, MessageIcon::Stop, {}, -1, {}, 0});
 }
 
 void CRecordingHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     struct stat status {};
     const int64_t nSize = ::stat(strPath.c_str(), &status) == 0 ? status.st_size : -1;
-    m_events.push_back({Kind::Open, 0, MessageIcon::Stop, strPath, nSize});
+    m_events.push_back({Kind::Open, 0, MessageIcon::Stop, strPath, nSize, {}, 0});
+}
+
+std::vector<int> CRecordingHost::ValuesOf(Kind kind) const
+{
+    std::vector<int> values;
+    for (const Event& event : m_events) {
+        if (event.kind == kind)
+            values.push_back(event.nValue);
+    }
+    return values;
 }
 
 std::vector<int> CRecordingHost::MessageIds() const
 {
-    std::vector<int> ids;
-    for (const Event& event : m_events) {
-        if (event.kind == Kind::Message)
-            ids.push_back(event.nValue);
-    }
-    return ids;
+    return ValuesOf(Kind::Message);
 }
 
 std::vector<int> CRecordingHost::ProgressValues() const
 {
-    std::vector<int> values;
-    for (const Event& event : m_events) {
-        if (event.kind == Kind::SetProgress)
-            values.push_back(event.nValue);
-    }
-    return values;
+    return ValuesOf(Kind::SetProgress);
+}
+
+std::vector<int> CRecordingHost::CodePages() const
+{
+    return ValuesOf(Kind::CodePage);
 }
 
 CTempFolder::CTempFolder()

@@ -19,19 +19,27 @@ using Bytes = std::vector<unsigned char>;
 // Everything a job told its host, in order.
 class CRecordingHost : public IJobHost {
 public:
-    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open };
+    // Ask: asked whether to decrypt anyway; Wait: told that the job waits for a FIFO's reader;
+    // CodePage: told the old code page the password matched in.
+    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open, Ask, Wait, CodePage };
     struct Event {
         Kind kind;
         int nValue = 0;        // message id, percentage
         MessageIcon icon = MessageIcon::Stop;
         std::string strText;   // argument, title, path
         int64_t nFileSize = -1;  // Open: the size of the file when it was handed over
+        std::string strPath;   // an error's file
+        int nError = 0;        // an error's errno
     };
 
     explicit CRecordingHost(std::string strTitle = "Zelta Crypt") : m_strTitle(std::move(strTitle)) {}
     virtual ~CRecordingHost() = default;
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
+    void ShowError(const JobError& error) override;
+    ForceAnswer AskToDecryptAnyway(const JobError& refusal) override;
+    bool AnnounceWaitForReader(const std::string& strPath) override;
+    void NotePasswordCodePage(int nCodePage) override;
     std::string GetTitle() override;
     void SetTitle(const std::string& strTitle) override;
     void SetProgress(int nPercent) override;
@@ -40,10 +48,19 @@ public:
 
     std::vector<int> MessageIds() const;
     std::vector<int> ProgressValues() const;
+    std::vector<int> CodePages() const;
     const std::vector<Event>& Events() const { return m_events; }
     const std::string& Title() const { return m_strTitle; }
+    // The first message event, or null.
+    const Event* FirstMessage() const;
+
+    ForceAnswer m_forceAnswer = ForceAnswer::NotAsked;  // what AskToDecryptAnyway answers
+    bool m_bWaitForReader = true;                       // what AnnounceWaitForReader answers
 
 private:
+    // The values of the events of one kind, in order.
+    std::vector<int> ValuesOf(Kind kind) const;
+
     std::string m_strTitle;
     std::vector<Event> m_events;
 };

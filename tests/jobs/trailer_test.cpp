@@ -23,16 +23,21 @@ JobSettings TrailerSettings(const std::string& strPassword, int32_t nType = 0, i
     return MakeSettings("", "", strPassword, nType, nMethod, +1);
 }
 
-// The header block as the writer assembled it, whitening removed.
-Bytes DecipherHeader(const Bytes& trailer, size_t nHeader, const Bytes& head)
+// The trailer's cipher in a file whose first bytes (at most 16) are head.
+CBlowfish TrailerCipher(const Bytes& head)
 {
     unsigned char abKey[16];
     CMd5 md5;
     md5.Digest(head.data(), static_cast<uint32_t>(head.size()), abKey);
     const uint32_t anZero[2] = {0, 0};
-    CBlowfish blowfish(abKey, 16, 7, anZero);
+    return CBlowfish(abKey, 16, 7, anZero);
+}
+
+// The header block as the writer assembled it, whitening removed.
+Bytes DecipherHeader(const Bytes& trailer, size_t nHeader, const Bytes& head)
+{
     Bytes block(trailer.begin(), trailer.begin() + static_cast<ptrdiff_t>(nHeader));
-    blowfish.Decrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+    TrailerCipher(head).Decrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
     for (size_t k = 1; k < nHeader; ++k)
         block[k] ^= block[0];
     return block;
@@ -334,12 +339,62 @@ TEST_P(NotATrailer, ReadsAsNone)
     EXPECT_EQ(ReadTrailerOf(folder / "f"), 0);
 }
 
-std::string NotATrailerName(const testing::TestParamInfo<NotATrailerCase>& param)
+// A table row's name in the test's name.
+template <class Case>
+std::string RowName(const testing::TestParamInfo<Case>& param)
 {
     return param.param.pszName;
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, NotATrailer, testing::ValuesIn(kNotTrailers), NotATrailerName);
+INSTANTIATE_TEST_SUITE_P(Files, NotATrailer, testing::ValuesIn(kNotTrailers), RowName<NotATrailerCase>);
+
+// A header block of nHeader bytes as another writer could make it: valid fields and
+// the password "pw", then zero padding up to the length; whitened and enciphered
+// under the digest of head as the trailer's own writer does.
+Bytes ForgedHeader(size_t nHeader, const Bytes& head, unsigned char nWhitening)
+{
+    Bytes block(nHeader, 0);
+    // Magic word, "Type 5" with method 1, the zero byte, the password's length and the password.
+    const unsigned char abFields[] = {'Z', 'e', 'l', 't', 'a', 0x41, 0, 2, 'p', 'w'};
+    std::memcpy(block.data() + 1, abFields, sizeof abFields);
+    for (size_t k = 1; k < nHeader; ++k)
+        block[k] ^= nWhitening;
+    block[0] = nWhitening;
+    TrailerCipher(head).Encrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+    return block;
+}
+
+// The readers take header blocks up to what the writer's work area holds, and no
+// more: 360 bytes behind the small tail, 352 behind the large one.
+struct HeaderBoundCase {
+    const char* pszName;
+    TrailerVariant variant;
+    size_t nHeader;
+    int32_t nExpected;
+};
+
+class HeaderBound : public testing::TestWithParam<HeaderBoundCase> {};
+
+TEST_P(HeaderBound, DecidesWhetherTheTrailerIsTaken)
+{
+    const HeaderBoundCase& param = GetParam();
+    const Bytes data = PatternBytes(100);
+    const Bytes head(data.begin(), data.begin() + 16);
+    const unsigned char nWhitening = 0x36;
+    const Bytes tail = param.variant == TrailerVariant::Large ? LargeTail(100, nWhitening) : SmallTail(100, nWhitening);
+    CTempFolder folder;
+    WriteFile(folder / "f", Concat(Concat(data, ForgedHeader(param.nHeader, head, nWhitening)), tail));
+    EXPECT_EQ(ReadTrailerOf(folder / "f"), param.nExpected);
+}
+
+const HeaderBoundCase kHeaderBounds[] = {
+    {"SmallAtItsBound", TrailerVariant::Small, 360, 360 + 5},
+    {"SmallOneBlockPast", TrailerVariant::Small, 368, 0},
+    {"LargeAtItsBound", TrailerVariant::Large, 352, 352 + 13},
+    {"LargeOneBlockPast", TrailerVariant::Large, 360, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lengths, HeaderBound, testing::ValuesIn(kHeaderBounds), RowName<HeaderBoundCase>);
 
 TEST(Trailer, ValidFilesReadBackAtPositionZero)
 {

@@ -29,7 +29,15 @@ std::vector<int32_t> ExpectedIds()
             ids.push_back(nId);
         }
     }
-    for (int32_t nId = 3000; nId <= 3017; ++nId) {
+    for (int32_t nId = 3000; nId <= 3030; ++nId) {
+        ids.push_back(nId);
+    }
+    // The password and the old platform's code pages.
+    for (int32_t nId = 3031; nId <= 3032; ++nId) {
+        ids.push_back(nId);
+    }
+    // Several files in one call, and the window following a source's settings.
+    for (int32_t nId = 3040; nId <= 3044; ++nId) {
         ids.push_back(nId);
     }
     return ids;
@@ -74,7 +82,8 @@ TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 // shown without formatting must not show a doubled percent sign.
 TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 {
-    const std::map<int32_t, std::string> formats = {{2015, "d"}, {3006, "s"}, {3015, "s"}, {3016, "s"}};
+    const std::map<int32_t, std::string> formats = {{2015, "d"}, {3006, "s"}, {3015, "s"},
+                                                    {3016, "s"}, {3029, "s"}, {3032, "s"}};
     for (const auto& [nId, strText] : s_catalogue) {
         SCOPED_TRACE(nId);
         const auto it = formats.find(nId);

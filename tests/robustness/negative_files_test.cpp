@@ -26,6 +26,7 @@ struct NegativeFile {
     int32_t nMethod;
     int32_t nType;
     const char* pszPassword;
+    bool bForce;             // decrypt even without a recognised trailer
     int nMessage;            // the one message the job shows
     int64_t nOutputLength;   // the output's length when the job is done, else -1
 };
@@ -33,7 +34,8 @@ struct NegativeFile {
 const NegativeFile kNegativeFiles[] = {
     // A header block of one 8-byte block that deciphers to valid fields: the reader
     // looked for the password length byte and the password beyond the block.
-    {"trailer-one-block-header.enc", 0, 0, 0, "fuzz", 3009, 204},
+    // Forced, since the job would otherwise refuse a source without a trailer (3018).
+    {"trailer-one-block-header.enc", 0, 0, 0, "fuzz", true, 3009, 204},
 };
 
 void PrintTo(const NegativeFile& row, std::ostream* pStream)
@@ -81,9 +83,10 @@ TEST_P(NegativeFileTest, DecryptingJobEndsAsExpected)
     CTempFolder folder;
     const Bytes source = ReadFile(NegativePath(row.pszName));
     CRecordingHost host;
-    const JobOutcome outcome =
-        RunOneJob(MakeSettings(NegativePath(row.pszName), folder / "out", row.pszPassword, row.nType, row.nMethod, -1),
-                  host);
+    JobSettings settings =
+        MakeSettings(NegativePath(row.pszName), folder / "out", row.pszPassword, row.nType, row.nMethod, -1);
+    settings.bForce = row.bForce;
+    const JobOutcome outcome = RunOneJob(settings, host);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});
     EXPECT_EQ(ReadFile(NegativePath(row.pszName)), source);
     if (row.nOutputLength < 0) {

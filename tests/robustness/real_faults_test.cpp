@@ -151,7 +151,10 @@ TEST_P(RealFault, DestinationFolderThatDisappearsFailsTheJob)
     CFolderRemovingHost host(strFolder);
     EXPECT_EQ(RunOneJob(Settings(strFolder + "/out"), host), JobOutcome::Failed);
     ASSERT_TRUE(host.m_bRemoved) << "the job showed no progress on the way";
-    EXPECT_EQ(host.m_nRemovedEntries, 2u) << "the folder held the job's temporary file";
+    // The folder, and the partial output only where the file system cannot keep it
+    // unnamed until it is complete.
+    EXPECT_GE(host.m_nRemovedEntries, 1u);
+    EXPECT_LE(host.m_nRemovedEntries, 2u);
     ExpectWriteFailure(host, ENOENT);
     EXPECT_FALSE(PathExists(strFolder)) << "the job made the folder again";
     EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);

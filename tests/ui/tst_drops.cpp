@@ -73,35 +73,43 @@ private Q_SLOTS:
     }
     void cleanup() { delete m_pDlg; }
 
+    // Every drag offers Copy or Move and proposes Move, as a file manager does
+    // within one file system: the answer must be Copy all the same.
     void dropSetsTheFieldToTheFileItStandsFor_data()
     {
         QTest::addColumn<QStringList>("dropped");   // names in the test folder, or whole URLs
         QTest::addColumn<QString>("expected");      // a name in the test folder, or "" for no change
-        QTest::newRow("a file") << QStringList{"first.txt"} << "first.txt";
+        QTest::addColumn<Qt::DropAction>("answer"); // what the file manager is told, at every step
+        const Qt::DropAction copy = Qt::CopyAction;
+        const Qt::DropAction refused = Qt::IgnoreAction;
+        QTest::newRow("a file") << QStringList{"first.txt"} << "first.txt" << copy;
         QTest::newRow("the first of several files")
-            << QStringList{"second.txt", "first.txt", "with space.txt"} << "second.txt";
+            << QStringList{"second.txt", "first.txt", "with space.txt"} << "second.txt" << copy;
         QTest::newRow("the first local file after a web address")
-            << QStringList{"https://zelta-crypt.example.org/a", "first.txt"} << "first.txt";
-        QTest::newRow("a symbolic link: the path it stores") << QStringList{"absolute-link"} << "first.txt";
+            << QStringList{"https://zelta-crypt.example.org/a", "first.txt"} << "first.txt" << copy;
+        QTest::newRow("a symbolic link: the path it stores") << QStringList{"absolute-link"} << "first.txt" << copy;
         QTest::newRow("a relative symbolic link, taken from its folder")
-            << QStringList{"relative-link"} << "folder/../second.txt";
-        QTest::newRow("a link to a link: followed once") << QStringList{"link-to-link"} << "absolute-link";
-        QTest::newRow("a link entry to a file") << QStringList{"entry.desktop"} << "with space.txt";
+            << QStringList{"relative-link"} << "folder/../second.txt" << copy;
+        QTest::newRow("a link to a link: followed once") << QStringList{"link-to-link"} << "absolute-link" << copy;
+        QTest::newRow("a link entry to a file") << QStringList{"entry.desktop"} << "with space.txt" << copy;
         QTest::newRow("a desktop entry that is no link: the file itself")
-            << QStringList{"app.desktop"} << "app.desktop";
+            << QStringList{"app.desktop"} << "app.desktop" << copy;
         QTest::newRow("a link entry to a web page: the entry itself")
-            << QStringList{"web.desktop"} << "web.desktop";
-        QTest::newRow("a folder is refused") << QStringList{"folder"} << "";
-        QTest::newRow("a link to a folder is refused") << QStringList{"folder-link"} << "";
-        QTest::newRow("a link entry to a folder is refused") << QStringList{"folder-entry.desktop"} << "";
-        QTest::newRow("a link whose target is gone is refused") << QStringList{"dangling-link"} << "";
-        QTest::newRow("a file that does not exist is refused") << QStringList{"missing.txt"} << "";
-        QTest::newRow("web addresses only are refused") << QStringList{"https://zelta-crypt.example.org/"} << "";
+            << QStringList{"web.desktop"} << "web.desktop" << copy;
+        QTest::newRow("a folder is refused") << QStringList{"folder"} << "" << refused;
+        QTest::newRow("a folder before a file is refused") << QStringList{"folder", "first.txt"} << "" << refused;
+        QTest::newRow("a link to a folder is refused") << QStringList{"folder-link"} << "" << refused;
+        QTest::newRow("a link entry to a folder is refused") << QStringList{"folder-entry.desktop"} << "" << refused;
+        QTest::newRow("a link whose target is gone is refused") << QStringList{"dangling-link"} << "" << refused;
+        QTest::newRow("a file that does not exist is refused") << QStringList{"missing.txt"} << "" << refused;
+        QTest::newRow("web addresses only are refused")
+            << QStringList{"https://zelta-crypt.example.org/"} << "" << refused;
     }
     void dropSetsTheFieldToTheFileItStandsFor()
     {
         QFETCH(QStringList, dropped);
         QFETCH(QString, expected);
+        QFETCH(Qt::DropAction, answer);
         QList<QUrl> urls;
         for (const QString& strName : dropped)
             urls << (strName.contains(QLatin1String("://")) ? QUrl(strName) : QUrl::fromLocalFile(Path(strName)));
@@ -111,12 +119,67 @@ private Q_SLOTS:
             auto* pTarget = FindControl<QLineEdit>(*m_pDlg, pszTarget);
             QMimeData data;
             data.setUrls(urls);
-            Drop(pTarget, data);
+            const DropAnswers answers = Drop(pTarget, data, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
+            QCOMPARE(answers.proposed, Qt::MoveAction);
+            QCOMPARE(answers.enter, answer);
+            QCOMPARE(answers.move, answer);
+            QCOMPARE(answers.drop, answer);
             QCOMPARE(pTarget->text(), expected.isEmpty() ? QString::fromLatin1(kUntouched) : Path(expected));
             // The other field keeps its text.
             const char* pszOther = qstrcmp(pszTarget, "sourceEdit") == 0 ? "destEdit" : "sourceEdit";
             QCOMPARE(FindControl<QLineEdit>(*m_pDlg, pszOther)->text(), QString::fromLatin1(kUntouched));
         }
+    }
+
+    // Whatever the drag offers and proposes, a file is only ever taken as a copy.
+    void aDropIsOnlyEverACopy_data()
+    {
+        QTest::addColumn<Qt::DropActions>("offered");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");  // what the user holds: the proposed action
+        QTest::addColumn<Qt::DropAction>("answer");
+        QTest::newRow("copy only") << Qt::DropActions(Qt::CopyAction) << Qt::KeyboardModifiers() << Qt::CopyAction;
+        QTest::newRow("copy or move, move proposed")
+            << (Qt::CopyAction | Qt::MoveAction) << Qt::KeyboardModifiers(Qt::ShiftModifier) << Qt::CopyAction;
+        QTest::newRow("copy or link, link proposed")
+            << (Qt::CopyAction | Qt::LinkAction) << Qt::KeyboardModifiers(Qt::AltModifier) << Qt::CopyAction;
+        QTest::newRow("move only: refused")
+            << Qt::DropActions(Qt::MoveAction) << Qt::KeyboardModifiers() << Qt::IgnoreAction;
+        QTest::newRow("link only: refused")
+            << Qt::DropActions(Qt::LinkAction) << Qt::KeyboardModifiers() << Qt::IgnoreAction;
+    }
+    void aDropIsOnlyEverACopy()
+    {
+        QFETCH(Qt::DropActions, offered);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(Qt::DropAction, answer);
+        auto* pSource = FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(Path("first.txt"))});
+        const DropAnswers answers = Drop(pSource, data, offered, modifiers);
+        QCOMPARE(answers.enter, answer);
+        QCOMPARE(answers.drop, answer);
+        QCOMPARE(pSource->text(), answer == Qt::CopyAction ? Path("first.txt") : QString::fromLatin1(kUntouched));
+    }
+
+    // The drop looks again: a file that became a folder after the drag entered is refused.
+    void aFileThatBecameAFolderBeforeTheDropIsRefused()
+    {
+        const QString strPath = Path("changing");
+        QVERIFY(WriteFile(strPath, "4"));
+        auto* pSource = FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(strPath)});
+        const QPointF ptCentre = QRectF(pSource->rect()).center();
+        QDragEnterEvent enter(ptCentre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pSource, &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(QFile::remove(strPath));
+        QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("changing")));
+        QDropEvent drop(ptCentre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(pSource, &drop);
+        QVERIFY(!drop.isAccepted());
+        QCOMPARE(pSource->text(), QString::fromLatin1(kUntouched));
+        QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("changing")));
     }
 
     void onlyThePathFieldsTakeDrops()
@@ -126,7 +189,7 @@ private Q_SLOTS:
         for (const char* pszName : {"passwordEdit", "typeCombo", "encryptButton", "sourceGroup"})
             QVERIFY2(!FindControl<QWidget>(*m_pDlg, pszName)->acceptDrops(), pszName);
         QVERIFY(!m_pDlg->acceptDrops());
-        QVERIFY(Drop(FindControl<QWidget>(*m_pDlg, "sourceEdit"), data));
+        QCOMPARE(Drop(FindControl<QWidget>(*m_pDlg, "sourceEdit"), data).drop, Qt::CopyAction);
     }
 
     // Dragged text is no file: the path fields neither take nor insert it.
@@ -135,7 +198,9 @@ private Q_SLOTS:
         auto* pSource = FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
         QMimeData data;
         data.setText(Path("first.txt"));
-        QVERIFY(!Drop(pSource, data));
+        const DropAnswers answers = Drop(pSource, data);
+        QCOMPARE(answers.enter, Qt::IgnoreAction);
+        QCOMPARE(answers.drop, Qt::IgnoreAction);
         QCOMPARE(pSource->text(), QString::fromLatin1(kUntouched));
     }
 
@@ -149,18 +214,38 @@ private:
     QString Path(const QString& strName) const { return m_dir.path() + QLatin1Char('/') + strName; }
     QString Path(const char* pszName) const { return Path(QString::fromUtf8(pszName)); }
 
+    // What the field tells the drag's source at each step: the action it
+    // accepts, or IgnoreAction when it refuses.
+    struct DropAnswers {
+        Qt::DropAction proposed = Qt::IgnoreAction;
+        Qt::DropAction enter = Qt::IgnoreAction;
+        Qt::DropAction move = Qt::IgnoreAction;
+        Qt::DropAction drop = Qt::IgnoreAction;
+    };
+
+    static Qt::DropAction Answer(const QDropEvent& event)
+    {
+        return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+    }
+
     // Drags data over pTarget and drops it there, as a file manager would.
-    // Returns whether the field agreed to take the drag.
-    static bool Drop(QWidget* pTarget, const QMimeData& data)
+    // The drop is sent even after a refusal, to see that it is refused too.
+    static DropAnswers Drop(QWidget* pTarget, const QMimeData& data, Qt::DropActions offered = Qt::CopyAction,
+                            Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         const QPointF ptCentre = QRectF(pTarget->rect()).center();
-        QDragEnterEvent enter(ptCentre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        DropAnswers answers;
+        QDragEnterEvent enter(ptCentre.toPoint(), offered, &data, Qt::LeftButton, modifiers);
+        answers.proposed = enter.proposedAction();
         QApplication::sendEvent(pTarget, &enter);
-        if (!enter.isAccepted())
-            return false;
-        QDropEvent drop(ptCentre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        answers.enter = Answer(enter);
+        QDragMoveEvent move(ptCentre.toPoint(), offered, &data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(pTarget, &move);
+        answers.move = Answer(move);
+        QDropEvent drop(ptCentre, offered, &data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(pTarget, &drop);
-        return true;
+        answers.drop = Answer(drop);
+        return answers;
     }
 
     QTemporaryDir m_dir;

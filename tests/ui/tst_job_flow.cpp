@@ -1,16 +1,22 @@
 // Jobs driven through the window as a person would: typing, choosing,
 // pressing the buttons and answering the message boxes.
+#include <cstring>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <QTest>
 #include <QUrl>
 
@@ -90,7 +96,10 @@ private Q_SLOTS:
         m_strSource = m_dir.filePath(QStringLiteral("plain.bin"));
         QVERIFY(WriteAll(m_strSource, SampleData()));
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened.push_back(url); });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened.push_back(url);
+            onResult(m_bOpenerFinds);
+        });
         m_pDlg->show();
         // Without a window manager nobody else activates it.
         m_pDlg->activateWindow();
@@ -100,6 +109,7 @@ private Q_SLOTS:
     {
         delete m_pDlg;
         m_opened.clear();
+        m_bOpenerFinds = true;
     }
 
     void encryptsAndDecryptsLikeTheCommandLine_data()
@@ -120,7 +130,6 @@ private Q_SLOTS:
         connect(m_pDlg, &QWidget::windowTitleChanged, this, [&](const QString& strTitle) { titles << strTitle; });
 
         CMessageBoxAnswerer answerer([&](const QMessageBox&) {
-            CheckClosingIsRefused();
             if (answerer.Boxes().size() == 1)
                 CheckSecondStartDoesNothing();
         });
@@ -162,11 +171,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("dest");
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("argument");
-        QTest::newRow("no source") << "" << "out.zc" << 3004 << "";
-        QTest::newRow("no destination") << "plain" << "" << 3005 << "";
-        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file";
-        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "";
-        QTest::newRow("destination cannot be made") << "plain" << "/no/such/folder/out.zc" << 3008 << "";
+        QTest::addColumn<QString>("detail");  // the second line: the file and the system's reason
+        QTest::newRow("no source") << "" << "out.zc" << 3004 << "" << "";
+        QTest::newRow("no destination") << "plain" << "" << 3005 << "" << "";
+        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file" << "";
+        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "" << "plain";
+        QTest::newRow("destination cannot be made")
+            << "plain" << "/no/such/folder/out.zc" << 3008 << ""
+            << "/no/such/folder/out.zc: " + QString::fromLocal8Bit(strerror(ENOENT));
     }
     void refusalsShowTheirMessage()
     {
@@ -174,6 +186,7 @@ private Q_SLOTS:
         QFETCH(QString, dest);
         QFETCH(int, message);
         QFETCH(QString, argument);
+        QFETCH(QString, detail);
         const auto pathOf = [&](const QString& strName) {
             if (strName == QLatin1String("plain"))
                 return m_strSource;
@@ -187,7 +200,9 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(1));
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
-        QCOMPARE(box.strText, MessageTextOf(message, argument));
+        const QString strDetail = detail == QLatin1String("plain") ? m_strSource : detail;
+        QCOMPARE(box.strText, MessageTextOf(message, argument) +
+                                  (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
@@ -195,8 +210,69 @@ private Q_SLOTS:
         QVERIFY(ReadAll(m_strSource) == SampleData());
     }
 
+    // The window has no --force: a source without a trailer, or with one that
+    // records other settings, asks whether to decrypt anyway (No the default).
+    void askBeforeDecryptingAnyway_data()
+    {
+        QTest::addColumn<bool>("otherPassword");  // else a plain file, without a trailer
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("no trailer, No") << false << false;
+        QTest::newRow("no trailer, Yes") << false << true;
+        QTest::newRow("other password, No") << true << false;
+        QTest::newRow("other password, Yes") << true << true;
+    }
+    void askBeforeDecryptingAnyway()
+    {
+        QFETCH(bool, otherPassword);
+        QFETCH(bool, yes);
+        CMessageBoxAnswerer answerer;
+        answerer.SetAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        QString strSource = m_strSource;
+        if (otherPassword) {
+            strSource = m_dir.filePath(QStringLiteral("other.zc"));
+            ReplaceText(Field("sourceEdit"), m_strSource);
+            ReplaceText(Field("destEdit"), strSource);
+            ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+            QVERIFY(answerer.WaitForBoxes(1));
+            QTRY_VERIFY(!m_pDlg->IsBusy());
+            ReplaceText(Field("passwordEdit"), QStringLiteral("not the password"));
+        }
+        const size_t nBefore = answerer.Boxes().size();
+        const QString strOut = m_dir.filePath(QStringLiteral("asked.out"));
+        QFile::remove(strOut);  // the folder lasts for every row
+        ReplaceText(Field("sourceEdit"), strSource);
+        ReplaceText(Field("destEdit"), strOut);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "decryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(nBefore + 1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
+        QCOMPARE(question.icon, QMessageBox::Warning);
+        QCOMPARE(question.strText, Message(otherPassword ? 3014 : 3018) + QLatin1Char('\n') + strSource +
+                                       QStringLiteral("\n\n") + Message(3019));
+        QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
+        QCOMPARE(question.defaultButton, QMessageBox::No);
+        if (yes) {
+            QVERIFY(answerer.WaitForBoxes(nBefore + 2));
+            QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        }
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTest::qWait(50);
+        QCOMPARE(answerer.Boxes().size(), nBefore + (yes ? 2 : 1));
+        QCOMPARE(QFile::exists(strOut), yes);
+    }
+
+    // The output opens in its program instead of the completion box; when no
+    // program can open it, the box comes after all and says so.
+    void runAfterOpensTheOutputInsteadOfTelling_data()
+    {
+        QTest::addColumn<bool>("found");
+        QTest::newRow("a program opens it") << true;
+        QTest::newRow("no program can open it") << false;
+    }
     void runAfterOpensTheOutputInsteadOfTelling()
     {
+        QFETCH(bool, found);
+        m_bOpenerFinds = found;
         const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
         CMessageBoxAnswerer answerer;
         ReplaceText(Field("sourceEdit"), m_strSource);
@@ -206,23 +282,133 @@ private Q_SLOTS:
         QTRY_COMPARE(m_opened.size(), size_t(1));
         QCOMPARE(m_opened.front(), QUrl::fromLocalFile(strEncrypted));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTest::qWait(50);
-        QVERIFY(answerer.Boxes().empty());
+        if (found) {
+            QTest::qWait(50);
+            QVERIFY(answerer.Boxes().empty());
+        } else {
+            QVERIFY(answerer.WaitForBoxes(1));
+            QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Warning);
+            QCOMPARE(answerer.Boxes().front().strText, Message(3028));
+        }
+        QVERIFY(ReadAll(strEncrypted).size() > SampleData().size());
+    }
+
+    // Escape, Close and the window manager's close ask before they stop a
+    // job. No lets it run on; Yes stops it, leaves no partial output and the
+    // earlier destination as it was, and the window says so and stays open.
+    void closingDuringAJobAsksToStopIt_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("yes");  // the first answer
+        QTest::newRow("Escape, No, then Close, Yes") << "escape" << false;
+        QTest::newRow("window manager's close, No, then Close, Yes") << "close" << false;
+        QTest::newRow("Close button, Yes") << "button" << true;
+    }
+    void closingDuringAJobAsksToStopIt()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, yes);
+        // Sparse, so cheap to make, and long enough for method 2 to be stopped half-way.
+        const QString strBig = m_dir.filePath(QStringLiteral("big.bin"));
+        const QString strDest = m_dir.filePath(QStringLiteral("big.zc"));
+        QFile big(strBig);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(1) << 30));
+        big.close();
+        const QByteArray earlier("the earlier destination");
+        QVERIFY(WriteAll(strDest, earlier));
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+
+        bool bAnswerYes = yes;
+        CMessageBoxAnswerer answerer([&](QMessageBox& box) {
+            if (box.icon() != QMessageBox::Question)
+                return;
+            QVERIFY(m_pDlg->isVisible());
+            QCOMPARE(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::No));
+            box.button(bAnswerYes ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), strDest);
+        QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, "method2Radio"), Qt::LeftButton);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+
+        CloseWindow(way);
+        QCOMPARE(answerer.Boxes().size(), size_t(1));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
+        QCOMPARE(question.icon, QMessageBox::Question);
+        QCOMPARE(question.strText, Message(3026));
+        QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
+        if (!yes) {
+            QVERIFY(m_pDlg->isVisible());
+            QVERIFY(m_pDlg->IsBusy());
+            bAnswerYes = true;
+            CloseWindow(QStringLiteral("button"));
+        }
+        QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
+        const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
+        QCOMPARE(stopped.icon, QMessageBox::Warning);
+        QCOMPARE(stopped.strText, Message(3027));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
+        QVERIFY(m_pDlg->isVisible());
+        QCOMPARE(ReadAll(strDest), earlier);
+        QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+
+        // The stop was for that job only: the next one runs to its end.
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(answerer.Boxes().size() + 1));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QVERIFY(ReadAll(strDest).size() > SampleData().size());
+    }
+
+    // A job that ends while the window asks whether to stop it takes the
+    // question away: there is nothing left to stop.
+    void questionGoesWhenTheJobEnds()
+    {
+        const QString strBig = m_dir.filePath(QStringLiteral("mid.bin"));
+        QFile big(strBig);
+        // Long enough to be still running when Escape comes, on a busy machine too.
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(256) << 20));
+        big.close();
+        CMessageBoxAnswerer answerer;
+        answerer.LeaveOpen(QMessageBox::Question);
+        // Should the window not take its question back, the test does, and fails.
+        bool bTimedOut = false;
+        QTimer::singleShot(30000, this, [&] {
+            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                bTimedOut = true;
+                pBox->reject();
+            }
+        });
+        ReplaceText(Field("sourceEdit"), strBig);
+        ReplaceText(Field("destEdit"), m_dir.filePath(QStringLiteral("mid.zc")));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QTRY_VERIFY(m_pDlg->IsBusy());
+        CloseWindow(QStringLiteral("escape"));  // returns once the question has gone
+        QVERIFY(!bTimedOut);
+        // Asked, then done (the completion box came while the question was open), and nothing stopped.
+        QCOMPARE(answerer.Boxes().size(), size_t(2));
+        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QVERIFY(m_pDlg->isVisible());
+        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(256) << 20));
     }
 
 private:
-    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
-
-    // While a job runs (its completion box is open) nothing closes the window.
-    void CheckClosingIsRefused()
+    // The three ways a person closes the window.
+    void CloseWindow(const QString& strWay)
     {
-        QVERIFY(m_pDlg->IsBusy());
-        QTest::keyClick(m_pDlg, Qt::Key_Escape);
-        QVERIFY(m_pDlg->isVisible());
-        QVERIFY(!m_pDlg->close());
-        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
-        QVERIFY(m_pDlg->isVisible());
+        if (strWay == QLatin1String("escape"))
+            QTest::keyClick(m_pDlg, Qt::Key_Escape);
+        else if (strWay == QLatin1String("close"))
+            QVERIFY(!m_pDlg->close());
+        else
+            QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
     }
+
+    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
 
     // A start while a job runs gets a worker of its own, which finds the job
     // running and ends without a word.
@@ -273,6 +459,7 @@ private:
     QString m_strSource;
     CCryptDlg* m_pDlg = nullptr;
     std::vector<QUrl> m_opened;
+    bool m_bOpenerFinds = true;
 };
 
 QTEST_MAIN(TestJobFlow)

@@ -12,11 +12,13 @@
 
 namespace {
 
-// Colours no theme uses, so that each pixel says who painted it.
+// Colours no theme uses, so that each pixel says who painted it. The face is
+// the window's colour; the button colour differs from it, as under a dark
+// palette, and must show nowhere.
 const QColor kFace(10, 20, 30);
+const QColor kButton(100, 100, 100);
 const QColor kLink(200, 0, 0);
 const QColor kFrame(0, 0, 255);
-const QColor kWindow(100, 100, 100);
 constexpr QRgb kWhite = 0xFFFFFFFF;
 
 QImage Grab(QWidget* pWidget)
@@ -41,10 +43,10 @@ private Q_SLOTS:
     {
         m_pDlg = new CCryptDlg;
         QPalette palette = m_pDlg->palette();
-        palette.setColor(QPalette::Button, kFace);
+        palette.setColor(QPalette::Window, kFace);
+        palette.setColor(QPalette::Button, kButton);
         palette.setColor(QPalette::Link, kLink);
         palette.setColor(QPalette::WindowText, kFrame);
-        palette.setColor(QPalette::Window, kWindow);
         m_pDlg->setPalette(palette);
         m_pDlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
@@ -101,7 +103,7 @@ private Q_SLOTS:
         const QImage image = PaintedBar(width, 15, percent);
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x)
-                QCOMPARE(QColor(image.pixel(x, y)), kWindow);
+                QCOMPARE(QColor(image.pixel(x, y)), kFace);
         }
     }
 
@@ -145,7 +147,7 @@ private Q_SLOTS:
         QTRY_VERIFY(FolderShown("destBrowseButton", 201));
     }
 
-    void onlyTheExactKeyColourBecomesTheFace()
+    void onlyTheExactKeyColourLetsTheFaceThrough()
     {
         QImage picture(4, 1, QImage::Format_RGB32);
         const QRgb neighbours[] = {qRgb(192, 192, 192), qRgb(192, 192, 191), qRgb(191, 192, 192),
@@ -153,9 +155,10 @@ private Q_SLOTS:
         for (int x = 0; x < 4; ++x)
             picture.setPixel(x, 0, neighbours[x]);
         QImage button(8, 5, QImage::Format_RGB32);
+        button.fill(kFace);  // what the button stands on
         {
             QPainter painter(&button);
-            DrawBrowseButton(painter, button.rect(), picture, kFace);
+            DrawBrowseButton(painter, button.rect(), picture);
         }
         QCOMPARE(QColor(button.pixel(0, 0)), kFace);
         QCOMPARE(QColor(button.pixel(2, 2)), kFace);
@@ -189,6 +192,22 @@ private Q_SLOTS:
         // Centred across.
         const int nRight = image.width() - (nRunLeft + nLongestRun);
         QVERIFY2(qAbs(nRunLeft - nRight) <= 2, qPrintable(QStringLiteral("%1 %2").arg(nRunLeft).arg(nRight)));
+    }
+
+    // Under any palette the browse buttons and the link stand on what is
+    // behind them (a group frame's tinted inside, the window's face), with no
+    // patch of the button colour around them.
+    void ownerDrawnControlsShowNoPatch()
+    {
+        const QImage dialog = Grab(m_pDlg);
+        for (const char* pszName : {"sourceBrowseButton", "destBrowseButton", "linkButton"}) {
+            const QRect rect = FindControl<QWidget>(*m_pDlg, pszName)->geometry();
+            for (const QPoint& ptInside : {rect.topLeft(), rect.bottomLeft(), rect.topRight()}) {
+                const QPoint ptOutside = ptInside + QPoint(ptInside.x() == rect.left() ? -1 : 1, 0);
+                QVERIFY2(dialog.pixel(ptInside) == dialog.pixel(ptOutside),
+                         qPrintable(QStringLiteral("%1 at %2, %3").arg(QLatin1String(pszName)).arg(ptInside.x()).arg(ptInside.y())));
+            }
+        }
     }
 
 private:

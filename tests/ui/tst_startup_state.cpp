@@ -4,12 +4,12 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolTip>
 
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
@@ -20,15 +20,6 @@ namespace {
 QString Message(int nId)
 {
     return QString::fromStdString(LoadMessage(nId));
-}
-
-// Types text the way a keyboard with any layout would, one character per key.
-void TypeText(QWidget* pWidget, const QString& strText)
-{
-    for (const QChar c : strText) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(pWidget, &press);
-    }
 }
 
 QString CaptionOf(QWidget* pControl)
@@ -153,23 +144,52 @@ private Q_SLOTS:
         QCOMPARE(m_pDlg->cursor().shape(), Qt::ArrowCursor);
     }
 
-    void passwordFieldHoldsAtMost255BytesOfUtf8()
+    void passwordFieldHoldsWhatATrailerCanRecord()
     {
         auto* pPassword = FindControl<QLineEdit>(*m_pDlg, "passwordEdit");
-        // 127 two-byte characters make 254 bytes: neither another one nor a
-        // three-byte one fits any more, a one-byte one does.
-        TypeText(pPassword, QString(127, QChar(0x00E9)));
-        TypeText(pPassword, QString(QChar(0x00E9)) + QChar(0x20AC));
-        QCOMPARE(pPassword->text().toUtf8().size(), 254);
-        TypeText(pPassword, QStringLiteral("ab"));
+        // No old code page has Glagolitic letters: 255 bytes of UTF-8 are the
+        // limit. 84 of them and an "a" make 253 bytes: neither another letter nor
+        // a three-byte one fits any more, a one-byte character does.
+        const QChar glagolitic(0x2C00);
+        TypeText(pPassword, QString(84, glagolitic) + QLatin1Char('a'));
+        QVERIFY(!QToolTip::isVisible());
+        TypeText(pPassword, QString(glagolitic));
+        QCOMPARE(pPassword->text().toUtf8().size(), 253);
+        // Refused where it can be seen, not dropped in silence.
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Message(3013));
+        QToolTip::hideText();
+        TypeText(pPassword, QStringLiteral("bcd"));
         QCOMPARE(pPassword->text().toUtf8().size(), 255);
-        QVERIFY(pPassword->text().endsWith(QLatin1Char('a')));
+        QVERIFY(pPassword->text().endsWith(QLatin1Char('c')));
+
+        // A file from the old platform may record a password in its code page,
+        // one byte a Cyrillic letter: 255 of them fit, though twice as long here;
+        // not with a character that no code page has.
+        pPassword->clear();
+        QTRY_VERIFY(!QToolTip::isVisible());
+        const QChar zhe(0x0436);
+        TypeText(pPassword, QString(255, zhe));
+        QVERIFY(!QToolTip::isVisible());
+        QCOMPARE(pPassword->text().size(), 255);
+        TypeText(pPassword, QString(zhe));
+        QCOMPARE(pPassword->text().size(), 255);
+        QVERIFY(QToolTip::isVisible());
+        QToolTip::hideText();
+        pPassword->clear();
+        TypeText(pPassword, QString(200, zhe) + glagolitic);
+        QCOMPARE(pPassword->text(), QString(200, zhe));
+        QVERIFY(QToolTip::isVisible());
 
         // Pasting more than fits is refused as a whole, never cut.
         pPassword->clear();
+        QToolTip::hideText();
         QApplication::clipboard()->setText(QString(300, QLatin1Char('x')));
+        QTRY_VERIFY(!QToolTip::isVisible());
         pPassword->paste();
         QVERIFY(pPassword->text().isEmpty());
+        QVERIFY(QToolTip::isVisible());
+        QCOMPARE(QToolTip::text(), Message(3013));
         QApplication::clipboard()->setText(QString(255, QLatin1Char('x')));
         pPassword->paste();
         QCOMPARE(pPassword->text().size(), 255);

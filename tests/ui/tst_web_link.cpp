@@ -96,7 +96,10 @@ private Q_SLOTS:
     void init()
     {
         m_pDlg = new CCryptDlg;
-        m_pDlg->SetUrlOpener([this](const QUrl& url) { m_opened << OpenedUrl{url, m_pServer ? m_pServer->Requests().size() : 0}; });
+        m_pDlg->SetUrlOpener([this](const QUrl& url, const OpenResult& onResult) {
+            m_opened << OpenedUrl{url, m_pServer ? m_pServer->Requests().size() : 0};
+            onResult(m_bBrowserStarts);
+        });
         m_pDlg->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pDlg));
     }
@@ -104,6 +107,7 @@ private Q_SLOTS:
     {
         delete m_pDlg;
         m_opened.clear();
+        m_bBrowserStarts = true;
         m_pServer.reset();
         QNetworkProxy::setApplicationProxy(QNetworkProxy::NoProxy);
     }
@@ -115,14 +119,20 @@ private Q_SLOTS:
         m_pDlg->ProbeUrl(m_pServer->Url().toStdString(), "ZeltaWisp", [&](int n) { nResult = n; });
         // The answer's body never completes: the probe must not wait for it.
         QTRY_COMPARE(nResult, 1);
-        QTest::qWait(100);
-        QCOMPARE(m_pServer->Requests().size(), qsizetype(1));
-        QVERIFY(m_pServer->Requests().front().startsWith("GET /page HTTP/1."));
-        QCOMPARE(m_pServer->Header(0, "User-Agent"), QByteArray("ZeltaWisp"));
-        QCOMPARE(m_pServer->Header(0, "Cache-Control"), QByteArray("no-cache"));
-        QCOMPARE(m_pServer->Header(0, "Pragma"), QByteArray("no-cache"));
-        QVERIFY(m_pServer->Header(0, "If-Modified-Since").isEmpty());
-        QVERIFY(m_pServer->Header(0, "If-None-Match").isEmpty());
+        VerifyOneProbeRequest();
+    }
+
+    // The agent and the headers that the click itself sends, seen by a server
+    // on the loopback put in place of the home page.
+    void clickProbesAsZeltaWispThenOpensThePage()
+    {
+        m_pServer = std::make_unique<CRecordingServer>(CRecordingServer::Answer::Header);
+        m_pDlg->SetHomePageUrl(m_pServer->Url().toStdString());
+        QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
+        QTRY_COMPARE(m_opened.size(), qsizetype(1));
+        QCOMPARE(m_opened.front().url, QUrl(m_pServer->Url()));
+        QCOMPARE(m_opened.front().nRequestsBefore, qsizetype(1));
+        VerifyOneProbeRequest();
     }
 
     void probeReportsFailure_data()
@@ -182,7 +192,38 @@ private Q_SLOTS:
         QCOMPARE(m_opened.size(), qsizetype(1));
     }
 
+    // Without a browser the address is shown where it can be copied from.
+    void noBrowserShowsTheAddress()
+    {
+        m_bBrowserStarts = false;
+        QNetworkProxy::setApplicationProxy(
+            QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), ClosedPort()));
+        Qt::TextInteractionFlags flags;
+        CMessageBoxAnswerer answerer([&](const QMessageBox& box) { flags = box.textInteractionFlags(); });
+        QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        const QString strAddress = QString::fromStdString(LoadMessage(3000));
+        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(3029, strAddress));
+        QVERIFY(answerer.Boxes().front().strText.endsWith(strAddress));
+        QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
+        QVERIFY(flags.testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
+    }
+
 private:
+    // A probe sends one GET of the page as "ZeltaWisp", asking every cache to
+    // stay out of it. The short wait lets a second request show.
+    void VerifyOneProbeRequest()
+    {
+        QTest::qWait(100);
+        QCOMPARE(m_pServer->Requests().size(), qsizetype(1));
+        QVERIFY(m_pServer->Requests().front().startsWith("GET /page HTTP/1."));
+        QCOMPARE(m_pServer->Header(0, "User-Agent"), QByteArray("ZeltaWisp"));
+        QCOMPARE(m_pServer->Header(0, "Cache-Control"), QByteArray("no-cache"));
+        QCOMPARE(m_pServer->Header(0, "Pragma"), QByteArray("no-cache"));
+        QVERIFY(m_pServer->Header(0, "If-Modified-Since").isEmpty());
+        QVERIFY(m_pServer->Header(0, "If-None-Match").isEmpty());
+    }
+
     struct OpenedUrl {
         QUrl url;
         qsizetype nRequestsBefore;
@@ -191,6 +232,7 @@ private:
     CCryptDlg* m_pDlg = nullptr;
     std::unique_ptr<CRecordingServer> m_pServer;
     QList<OpenedUrl> m_opened;
+    bool m_bBrowserStarts = true;
 };
 
 QTEST_MAIN(TestWebLink)

@@ -1,8 +1,11 @@
 // Writes a picture of the window in use to the path given: fields filled in,
 // a job under way at 42 percent, the pointer on the source browse button.
+// --dark shows it under a dark palette; the screen's scale comes from
+// QT_SCALE_FACTOR, and the picture has the screen's own pixels.
 #include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
+#include <QPalette>
 #include <QRadioButton>
 #include <QTest>
 
@@ -10,13 +13,37 @@
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
 
+// Colours of a typical dark desktop theme.
+static QPalette DarkPalette()
+{
+    QPalette palette;
+    const QColor window(53, 53, 53), base(35, 35, 35), text(230, 230, 230);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(70, 70, 70));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::Highlight, QColor(42, 130, 218));
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    palette.setColor(QPalette::Link, QColor(110, 170, 255));
+    palette.setColor(QPalette::Light, QColor(90, 90, 90));
+    palette.setColor(QPalette::Mid, QColor(60, 60, 60));
+    palette.setColor(QPalette::Dark, QColor(30, 30, 30));
+    return palette;
+}
+
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+    const bool bDark = argc == 3 && QLatin1String(argv[1]) == QLatin1String("--dark");
+    if (argc != 2 && !bDark) {
+        fprintf(stderr, "usage: %s [--dark] OUTPUT.png\n", argv[0]);
         return 2;
     }
+    if (bDark)
+        QApplication::setPalette(DarkPalette());
     CCryptDlg dlg;
     dlg.show();
     if (!QTest::qWaitForWindowExposed(&dlg))
@@ -29,5 +56,5 @@ int main(int argc, char* argv[])
     QWidget* pBrowse = FindControl<QWidget>(dlg, "sourceBrowseButton");
     QCursor::setPos(pBrowse->mapToGlobal(pBrowse->rect().center()));
     QApplication::processEvents();
-    return dlg.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    return dlg.grab().save(QString::fromLocal8Bit(argv[argc - 1])) ? 0 : 1;
 }

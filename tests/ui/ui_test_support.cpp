@@ -1,7 +1,11 @@
 #include "ui_test_support.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTest>
 
 #include "ui/message_box.h"
@@ -15,17 +19,32 @@ CMessageBoxAnswerer::CMessageBoxAnswerer(BoxHandler onBox) : m_onBox(std::move(o
 void CMessageBoxAnswerer::AnswerOpenBox()
 {
     auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (m_bAnswering || !pBox || !pBox->isVisible())
+    if (!pBox || !pBox->isVisible() || std::find(m_answering.begin(), m_answering.end(), pBox) != m_answering.end())
         return;
-    m_bAnswering = true;
-    m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons()});
+    if (std::find(m_leftOpen.begin(), m_leftOpen.end(), pBox) != m_leftOpen.end())
+        return;
+    QPushButton* pDefault = pBox->defaultButton();
+    m_boxes.push_back({pBox->icon(), pBox->windowTitle(), pBox->text(), pBox->standardButtons(),
+                       pDefault != nullptr ? pBox->standardButton(pDefault) : QMessageBox::NoButton});
+    if (pBox->icon() == m_leaveOpen && m_leaveOpen != QMessageBox::NoIcon) {
+        m_leftOpen.emplace_back(pBox);
+        return;
+    }
+    m_answering.push_back(pBox);
+    const QPointer<QMessageBox> box(pBox);
     if (m_onBox)
         m_onBox(*pBox);
-    if (QAbstractButton* pOk = pBox->button(QMessageBox::Ok))
-        pOk->click();
-    else
-        pBox->reject();
-    m_bAnswering = false;
+    if (box && box->isVisible()) {
+        if (QAbstractButton* pAnswer = box->button(m_answer))
+            pAnswer->click();
+        else if (QAbstractButton* pOk = box->button(QMessageBox::Ok))
+            pOk->click();
+        else if (QAbstractButton* pEscape = box->escapeButton())
+            pEscape->click();
+        else
+            box->reject();
+    }
+    m_answering.erase(std::find(m_answering.begin(), m_answering.end(), pBox));
 }
 
 bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const
@@ -33,7 +52,22 @@ bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const
     return QTest::qWaitFor([&] { return m_boxes.size() >= nCount; }, nTimeoutMs);
 }
 
+bool ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 QString MessageTextOf(int nId, const QString& strArgument)
 {
     return QString::fromStdString(MessageText(nId, strArgument.toStdString()));
+}
+
+void TypeText(QWidget* pWidget, const QString& strText)
+{
+    for (const QChar c : strText) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(pWidget, &press);
+    }
 }

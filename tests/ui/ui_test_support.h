@@ -4,6 +4,7 @@
 
 #include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -16,7 +17,10 @@ T* FindControl(const QWidget& dlg, const char* pszName)
 }
 
 // Answers each message box that opens while it lives: records what it said,
-// lets the test look at the window meanwhile, then presses OK.
+// lets the test look at the window meanwhile (or press a button of its own
+// choice), then presses the answer the test chose where the box offers it,
+// else OK, else answers as Escape would. A box that opens while the test looks
+// at another one is answered too.
 class CMessageBoxAnswerer : public QObject {
 public:
     struct Box {
@@ -24,12 +28,17 @@ public:
         QString strTitle;
         QString strText;
         QMessageBox::StandardButtons buttons;
+        QMessageBox::StandardButton defaultButton;
     };
-    using BoxHandler = std::function<void(const QMessageBox& box)>;
+    using BoxHandler = std::function<void(QMessageBox& box)>;
 
     explicit CMessageBoxAnswerer(BoxHandler onBox = {});
 
     const std::vector<Box>& Boxes() const { return m_boxes; }
+    // The button to press in boxes that have it, instead of OK.
+    void SetAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
+    // Boxes with this icon are recorded but left open, for the window to close.
+    void LeaveOpen(QMessageBox::Icon icon) { m_leaveOpen = icon; }
     // Waits until nCount boxes have been answered.
     bool WaitForBoxes(size_t nCount, int nTimeoutMs = 20000) const;
 
@@ -39,8 +48,19 @@ private:
     QTimer m_timer;
     BoxHandler m_onBox;
     std::vector<Box> m_boxes;
-    bool m_bAnswering = false;  // the test's look at the window may run the event loop
+    QMessageBox::StandardButton m_answer = QMessageBox::Ok;
+    // Boxes being answered: the test's look at the window may run the event loop.
+    std::vector<const QMessageBox*> m_answering;
+    QMessageBox::Icon m_leaveOpen = QMessageBox::NoIcon;
+    std::vector<QPointer<QMessageBox>> m_leftOpen;
 };
+
+// Shows the window and makes it the active one, as a window manager would
+// (offscreen, nobody else does); false when it did not become active.
+[[nodiscard]] bool ShowActive(QWidget& window);
+
+// Types text the way a keyboard with any layout would, one character per key.
+void TypeText(QWidget* pWidget, const QString& strText);
 
 // Text of message nId as the window shows it, the placeholder filled.
 QString MessageTextOf(int nId, const QString& strArgument = {});

@@ -1,0 +1,157 @@
+#include "cli/batch_command.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cli/batch_names.h"
+#include "cli/cli_exit.h"
+#include "cli/cli_host.h"
+#include "cli/job_command.h"
+#include "cli/password_source.h"
+#include "jobs/interrupt_cleanup.h"
+#include "jobs/job_messages.h"
+#include "jobs/jobs.h"
+#include "jobs/secure_wipe.h"
+
+namespace {
+
+constexpr int32_t MSG_DEST_IS_A_SOURCE = 3041;
+constexpr int32_t MSG_DEST_TAKEN_IN_CALL = 3042;
+constexpr int32_t MSG_DEST_FOLDER_UNUSABLE = 3043;
+
+using FileIdentity = std::pair<dev_t, ino_t>;
+
+// Checked before the password is asked for, so that nobody types it for nothing.
+JobError CheckDestinationFolder(const std::string& strFolder)
+{
+    struct stat status {};
+    if (stat(strFolder.c_str(), &status) != 0)
+        return JobError{MSG_DEST_FOLDER_UNUSABLE, strFolder, errno};
+    if (!S_ISDIR(status.st_mode))
+        return JobError{MSG_DEST_FOLDER_UNUSABLE, strFolder, ENOTDIR};
+    return {};
+}
+
+// The files the sources are now; one that cannot be looked at has no job to
+// protect, and that job will say why.
+std::set<FileIdentity> SourceIdentities(const std::vector<std::string>& sources)
+{
+    std::set<FileIdentity> identities;
+    for (const std::string& strSource : sources) {
+        struct stat status {};
+        if (stat(strSource.c_str(), &status) == 0)
+            identities.insert({status.st_dev, status.st_ino});
+    }
+    return identities;
+}
+
+bool IsOneOf(const std::string& strPath, const std::set<FileIdentity>& identities)
+{
+    struct stat status {};
+    return stat(strPath.c_str(), &status) == 0 && identities.count({status.st_dev, status.st_ino}) != 0;
+}
+
+class CBatch {
+public:
+    CBatch(const CliOptions& options, std::string& strPassword)
+        : m_options(options), m_strPassword(strPassword),
+          m_host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet),
+          m_sources(SourceIdentities(options.files))
+    {
+    }
+
+    void RunAll()
+    {
+        // Ctrl-C, a closed terminal or a kill mid-job: no partial output stays
+        // behind, and what earlier jobs finished stays.
+        InstallInterruptCleanup();
+        for (const std::string& strSource : m_options.files) {
+            if (RunOne(strSource))
+                ++m_nDone;
+            else
+                ++m_nFailed;
+        }
+    }
+
+    void PrintSummary() const
+    {
+        if (m_nFailed == 0 && m_options.bQuiet)
+            return;
+        std::string strLine = std::to_string(m_nDone) + " done, " + std::to_string(m_nFailed) + " failed";
+        if (m_bKeptExisting)
+            strLine += " (destinations that exist were kept: --force-overwrite replaces them)";
+        PrintProblem(strLine);
+    }
+
+    bool AllDone() const { return m_nFailed == 0; }
+
+private:
+    // A refusal of the call's own, named as the job's refusals are.
+    bool Refuse(const JobError& error)
+    {
+        m_host.ShowError(error);
+        return false;
+    }
+
+    bool RunOne(const std::string& strSource)
+    {
+        const bool bEncrypting = m_options.command == CliCommand::Encrypt;
+        const std::string strDest = BatchDestination(m_options.strToDir, strSource, bEncrypting);
+        m_host.NameJob(strSource, strDest);
+        // Two sources of one name in different folders: the first one's output
+        // is never replaced by the second's.
+        if (!m_destinations.insert(strDest).second)
+            return Refuse(JobError{MSG_DEST_TAKEN_IN_CALL, strSource, 0});
+        // The source is never changed, whichever job of the call it belongs to.
+        if (IsOneOf(strDest, m_sources))
+            return Refuse(JobError{MSG_DEST_IS_A_SOURCE, strDest, 0});
+
+        JobSettings settings = JobSettingsFor(m_options, strSource, strDest);
+        settings.bKeepExisting = !m_options.bForceOverwrite;
+        settings.strPassword = m_strPassword;
+        std::atomic<bool> bBusy{false};
+        const JobOutcome outcome = RunJob(settings, m_host, bBusy);
+        SecureWipe(settings.strPassword);
+        if (outcome != JobOutcome::Done && m_host.LastErrorId() == MSG_DEST_EXISTS)
+            m_bKeptExisting = true;
+        return outcome == JobOutcome::Done;
+    }
+
+    const CliOptions& m_options;
+    const std::string& m_strPassword;
+    CCliHost m_host;
+    const std::set<FileIdentity> m_sources;
+    std::set<std::string> m_destinations;
+    int m_nDone = 0;
+    int m_nFailed = 0;
+    bool m_bKeptExisting = false;
+};
+
+} // namespace
+
+int RunBatch(const CliOptions& options)
+{
+    if (const JobError problem = CheckDestinationFolder(options.strToDir); problem.nMessageId != 0) {
+        PrintProblem(ErrorLine(problem));
+        return kExitFailed;
+    }
+    std::string strPassword;
+    std::string strProblem;
+    if (!ObtainPassword(options.strPasswordFile, options.command == CliCommand::Encrypt, strPassword, strProblem)) {
+        PrintProblem(strProblem);
+        return kExitFailed;
+    }
+    CBatch batch(options, strPassword);
+    batch.RunAll();
+    SecureWipe(strPassword);
+    batch.PrintSummary();
+    return batch.AllDone() ? kExitDone : kExitFailed;
+}

@@ -1,0 +1,74 @@
+#include "cli/job_command.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "cli/cli_exit.h"
+#include "cli/cli_host.h"
+#include "cli/password_source.h"
+#include "jobs/interrupt_cleanup.h"
+#include "jobs/jobs.h"
+#include "jobs/recorded_settings.h"
+#include "jobs/secure_wipe.h"
+#include "jobs/trailer_lookup.h"
+
+namespace {
+
+// A source that cannot be read, has no trailer or one that records settings no
+// user could choose keeps the defaults: the job then says what is wrong with it,
+// exactly as with settings given.
+void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
+{
+    TrailerDetails details;
+    JobError ignored;
+    if (LookUpTrailer(settings.strSource, details, ignored) != TrailerLookup::Recognised ||
+        !RecordedSettingsUsable(details))
+        return;
+    if (!options.bTypeGiven)
+        settings.nType = details.nType;
+    if (!options.bMethodGiven)
+        settings.nMethod = details.nMethod;
+}
+
+} // namespace
+
+std::string JobPath(const std::string& strOperand, const char* pszStandardStream)
+{
+    return strOperand == "-" ? pszStandardStream : strOperand;
+}
+
+JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSource, const std::string& strDest)
+{
+    const bool bEncrypting = options.command == CliCommand::Encrypt;
+    JobSettings settings;
+    settings.strSource = JobPath(strSource, "/dev/stdin");
+    settings.strDest = JobPath(strDest, "/dev/stdout");
+    settings.nType = options.nTypeNumber - 1;
+    settings.nMethod = options.nMethod;
+    settings.nDirection = bEncrypting ? +1 : -1;
+    settings.bRunAfter = options.bOpen;
+    settings.bForce = options.bForce;
+    settings.strPasswordEncoding = options.strPasswordEncoding;
+    if (!bEncrypting && !(options.bTypeGiven && options.bMethodGiven))
+        TakeRecordedSettings(options, settings);
+    return settings;
+}
+
+int RunSingleJob(const CliOptions& options)
+{
+    JobSettings settings = JobSettingsFor(options, options.files.front(), options.strDest);
+    std::string strProblem;
+    if (!ObtainPassword(options.strPasswordFile, settings.nDirection == +1, settings.strPassword, strProblem)) {
+        PrintProblem(strProblem);
+        return kExitFailed;
+    }
+
+    CCliHost host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet);
+    // Ctrl-C, a closed terminal or a kill mid-job: no partial output stays behind.
+    InstallInterruptCleanup();
+    std::atomic<bool> bBusy{false};
+    const JobOutcome outcome = RunJob(settings, host, bBusy);
+    SecureWipe(settings.strPassword);
+    return outcome == JobOutcome::Done ? kExitDone : kExitFailed;
+}

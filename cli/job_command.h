@@ -1,0 +1,16 @@
+#pragma once
+#include <string>
+
+#include "cli/cli_options.h"
+#include "jobs/job_settings.h"
+
+// "-" stands for standard input or output; a file of that name is "./-".
+std::string JobPath(const std::string& strOperand, const char* pszStandardStream);
+
+// The settings of one job from SOURCE to DESTINATION (the password left out).
+// Decrypting without -t or -m takes what the source's trailer records instead of
+// the defaults; the job still refuses a source without one, or a wrong password.
+JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSource, const std::string& strDest);
+
+// encrypt or decrypt SOURCE DESTINATION. Returns the exit status.
+int RunSingleJob(const CliOptions& options);

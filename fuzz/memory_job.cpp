@@ -1,0 +1,55 @@
+#include "fuzz/memory_job.h"
+
+#include <atomic>
+
+std::string FuzzPath(const std::string& strName)
+{
+    return std::string(kFuzzFolder) + "/" + strName;
+}
+
+namespace {
+
+void SetUp(CMemoryFileLayer& files, const Scene& scene)
+{
+    files.MakeFolder(kFuzzFolder, 0755);
+    for (const auto& [strName, file] : scene.files)
+        files.PutFile(FuzzPath(strName), file.contents, file.nMode, file.nOwner, file.nGroup);
+}
+
+std::map<std::string, FileState> FilesLeft(const CMemoryFileLayer& files)
+{
+    std::map<std::string, FileState> left;
+    for (const std::string& strName : files.Entries(kFuzzFolder)) {
+        FileState& state = left[strName];
+        FUZZ_CHECK(files.GetFile(FuzzPath(strName), state.contents, state.status));
+    }
+    return left;
+}
+
+} // namespace
+
+JobRun RunMemoryJob(const Scene& scene, const JobSettings& settings, const FaultPlan& plan)
+{
+    CMemoryFileLayer files(scene.system);
+    SetUp(files, scene);
+    CFaultPlanLayer faults(files, plan);
+    JobRun run;
+    CQuietHost host;
+    {
+        const CScopedFileLayer layer(&faults);
+        std::atomic<bool> bBusy{false};
+        run.outcome = RunJob(settings, host, bBusy);
+        FUZZ_CHECK(!bBusy.load());
+    }
+    FUZZ_CHECK(host.m_messages.size() == 1);
+    FUZZ_CHECK(host.m_strTitle == "fuzz");
+    FUZZ_CHECK(host.m_nProgress == 0);
+    FUZZ_CHECK(files.OpenDescriptors() == 0);
+    run.message = host.m_messages.front();
+    run.files = FilesLeft(files);
+    // Every file still alive has a name: nothing unnamed kept by a lost descriptor.
+    FUZZ_CHECK(files.RegularFiles() == run.files.size());
+    run.bFaultFired = faults.Fired();
+    run.nUnflushedPlacements = files.UnflushedPlacements();
+    return run;
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+// Why a job was refused or failed: the message, the file it concerns and the
+// system's reason. The job fills it in; each front end lays it out its own way
+// (a line on stderr, a box with a second line).
+struct JobError {
+    int32_t nMessageId = 0;
+    std::string strPath;  // the file as the user named it; empty when the message concerns none
+    int nError = 0;       // the system's errno; 0 when there is none
+};
+
+// Which of the job's two files a message is about.
+enum class JobFile { None, Source, Destination };
+JobFile FileOfMessage(int32_t nMessageId);
+
+// Whether the message's own text holds the file (3006) or the system's reason
+// (3015, 3016) in its placeholder, so that a front end does not repeat it.
+bool MessageNamesFile(int32_t nMessageId);
+bool MessageGivesReason(int32_t nMessageId);
+
+// What fills the message's placeholder (the file or the reason), empty when it has none.
+std::string ErrorPlaceholderArgument(const JobError& error);
+
+// The message's text, its placeholder filled.
+std::string ErrorMessageText(const JobError& error);
+
+// The system's reason when there is one and the text does not give it, else empty.
+std::string ErrorReasonToAdd(const JobError& error);
+
+// The file, fit to be shown, when there is one and the text does not name it, else empty.
+std::string ErrorFileToAdd(const JobError& error);
+
+// A file name fit for a terminal or a message box: control characters (C1 ones
+// too), bytes that are no UTF-8 and backslashes come out as escapes (\n, \x1B,
+// \\), so that no name can move the cursor, clear a line or pass for another.
+std::string PrintableFileName(const std::string& strPath);

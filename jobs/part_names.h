@@ -1,0 +1,15 @@
+#pragma once
+#include <string>
+
+// The names that partial outputs have on disk while a job writes them, so that a
+// signal handler can remove them before the process ends. A job registers a name
+// before the file can exist under it and unregisters it once the name is gone or
+// has become the finished destination.
+
+// Returns the registration, or -1 when the name cannot be held (too long, every
+// place taken): the output is then left to the job's own cleanup alone.
+int RegisterPartName(const std::string& strPath);
+void UnregisterPartName(int nRegistration);
+
+// Removes every registered name. Async-signal-safe: lock-free atomics and unlink().
+void RemoveRegisteredPartNames() noexcept;

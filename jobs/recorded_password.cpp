@@ -1,0 +1,67 @@
+#include "jobs/recorded_password.h"
+
+#include <algorithm>
+
+#include "jobs/password_encoding.h"
+#include "jobs/secure_wipe.h"
+
+namespace {
+
+// CP874 is glibc's name for the Thai code page with the old platform's
+// additions (euro, quotes, dashes at 0x80 to 0x9F); CP936 stands for GBK, CP949
+// for UHC and CP950 for Big5 with the euro.
+const PasswordCodePage kCodePages[] = {
+    {1252, "CP1252"}, {1250, "CP1250"}, {1251, "CP1251"}, {1253, "CP1253"}, {1254, "CP1254"},
+    {1255, "CP1255"}, {1256, "CP1256"}, {1257, "CP1257"}, {1258, "CP1258"}, {874, "CP874"},
+    {932, "CP932"},   {936, "CP936"},   {949, "CP949"},   {950, "CP950"},
+};
+
+// The password's characters in one code page, wiped when it goes away.
+class CEncodedPassword {
+public:
+    CEncodedPassword(const std::string& strTyped, const PasswordCodePage& codePage)
+        : m_bEncoded(EncodePassword(strTyped, codePage.pszEncoding, m_strBytes))
+    {
+    }
+    ~CEncodedPassword() { SecureWipe(m_strBytes); }
+    CEncodedPassword(const CEncodedPassword&) = delete;
+    CEncodedPassword& operator=(const CEncodedPassword&) = delete;
+
+    // False when the code page lacks one of the characters (or they are no UTF-8).
+    bool Encoded() const { return m_bEncoded; }
+    const std::string& Bytes() const { return m_strBytes; }
+
+private:
+    std::string m_strBytes;
+    bool m_bEncoded;
+};
+
+} // namespace
+
+std::span<const PasswordCodePage> PasswordCodePages()
+{
+    return kCodePages;
+}
+
+RecordedPasswordMatch MatchRecordedPassword(const std::string& strTyped, const std::string& strRecorded)
+{
+    if (strTyped == strRecorded)
+        return {true, 0};
+    for (const PasswordCodePage& codePage : kCodePages) {
+        const CEncodedPassword encoded(strTyped, codePage);
+        if (encoded.Encoded() && encoded.Bytes() == strRecorded)
+            return {true, codePage.nNumber};
+    }
+    return {};
+}
+
+size_t ShortestPasswordEncoding(const std::string& strTyped)
+{
+    size_t nShortest = strTyped.size();
+    for (const PasswordCodePage& codePage : kCodePages) {
+        const CEncodedPassword encoded(strTyped, codePage);
+        if (encoded.Encoded())
+            nShortest = std::min(nShortest, encoded.Bytes().size());
+    }
+    return nShortest;
+}

@@ -1,0 +1,29 @@
+#include "jobs/trailer_lookup.h"
+
+#include <errno.h>
+
+#include "jobs/file_io.h"
+#include "jobs/file_layer.h"
+#include "jobs/job_messages.h"
+#include "jobs/source_file.h"
+
+TrailerLookup LookUpTrailer(const std::string& strPath, TrailerDetails& details, JobError& error)
+{
+    IFileLayer& layer = ActiveFileLayer();
+    int64_t nSize = 0;
+    CLayerFile file(layer, OpenRegularSource(layer, strPath, nSize));
+    if (!file.IsOpen()) {
+        const int nError = errno;
+        error = nError == ENOENT ? JobError{MSG_SOURCE_MISSING, strPath, 0}
+                                 : JobError{MSG_SOURCE_UNREADABLE, strPath, nError};
+        return TrailerLookup::Failed;
+    }
+    int nReadError = 0;
+    if (ReadTrailerDetails(file.Get(), details, &nReadError))
+        return TrailerLookup::Recognised;
+    if (nReadError != 0) {
+        error = JobError{MSG_READ_FAILED, strPath, nReadError};
+        return TrailerLookup::Failed;
+    }
+    return TrailerLookup::None;
+}

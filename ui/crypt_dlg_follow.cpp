@@ -1,0 +1,54 @@
+// The type list and the method buttons follow the chosen source: most files
+// that people decrypt were encrypted long ago, with settings nobody remembers,
+// and their trailers record them. The password is never taken from there.
+#include <QComboBox>
+#include <QRadioButton>
+#include <QToolTip>
+
+#include "jobs/recorded_settings.h"
+#include "jobs/trailer_lookup.h"
+#include "res/dialog_102.h"
+#include "res/messages.h"
+#include "ui/crypt_dlg.h"
+
+using namespace dialog102;
+
+namespace {
+
+constexpr int IDS_SETTINGS_FOLLOWED = 3044;
+
+}  // namespace
+
+void CCryptDlg::OnSourceChanged(const QString& strText)
+{
+    // Called for a new name only: the window loading the same text into the
+    // field again leaves alone what the user chose after the file had set it.
+    const std::string strPath = strText.toStdString();
+    if (strPath.empty())
+        return;
+    // A regular file only, and only a few bytes at its end and its start: a name
+    // being typed, a huge file or a FIFO never holds the window up.
+    TrailerDetails details;
+    JobError ignored;
+    if (LookUpTrailer(strPath, details, ignored) != TrailerLookup::Recognised || !RecordedSettingsUsable(details))
+        return;
+    ShowRecordedSettings(details.nType, details.nMethod);
+}
+
+void CCryptDlg::ShowRecordedSettings(int32_t nType, int32_t nMethod)
+{
+    auto& type = *qobject_cast<QComboBox*>(GetDlgItem(IDC_TYPE));
+    const std::vector<QRadioButton*> methods = MethodGroup();
+    const bool bMoves = type.currentIndex() != nType || !methods[static_cast<size_t>(nMethod)]->isChecked();
+    // Settings and controls together, so that loading the settings into the
+    // controls later shows the same. Only these two: this may run while the
+    // window loads its other settings into their controls.
+    m_nType = nType;
+    m_nMethod = nMethod;
+    CDataExchange dx(false);
+    DDX_CBIndex(dx, type, m_nType);
+    DDX_Radio(dx, methods, m_nMethod);
+    if (bMoves && isVisible())
+        QToolTip::showText(type.mapToGlobal(QPoint(0, type.height())),
+                           QString::fromStdString(LoadMessage(IDS_SETTINGS_FOLLOWED)), &type);
+}
