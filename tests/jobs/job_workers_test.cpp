@@ -56,7 +56,7 @@ const EndingCase kEndings[] = {
     {"Stop", Ending::Stop, JobOutcome::Stopped, {}},
     {"WriteFails", Ending::WriteFails, JobOutcome::Failed, {3016}},
     {"ReadFails", Ending::ReadFails, JobOutcome::Failed, {3015}},
-    {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {3008}},
+    {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {3021}},
 };
 
 class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, int32_t, int>> {};
