@@ -2,7 +2,8 @@
 // set-up per chunk, as a fresh engine object for every chunk would; the "Blocks"
 // ones time the bulk transformation alone. The "Job" ones are the paths the file
 // jobs take: the set-up made once per job (the chunk keystream of methods 0 and 1,
-// the Blowfish key schedule), and Blowfish chunks interleaved four at a time.
+// the Blowfish key schedule), and Blowfish chunks as lanes, 32 at a time, on each
+// of the lane paths.
 // OpenSSL's Blowfish and MD5 run the same work as anchors.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=OFF
@@ -19,6 +20,7 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
+#include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
@@ -177,27 +179,40 @@ void BM_BlowfishBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
 
-// The Blowfish job's path: one key schedule for the job, four chunks interleaved.
+// The Blowfish job's path: one key schedule for the job, a batch of 32 chunks as
+// lanes side by side, laid out as the job lays them out (a small gap between chunks),
+// on each path: 0 scalar, 1 AVX2, 2 AVX-512. One thread, so comparable with OpenSSL's.
 void BM_BlowfishJobLanes(benchmark::State& state)
 {
-    constexpr int kLanes = 4;
-    std::vector<std::vector<unsigned char>> chunks(kLanes, Chunk(kBlowfishChunk));
+    constexpr int kLanes = 32;
+    constexpr size_t kStride = kBlowfishChunk + 256;
+    const auto path = static_cast<BlowfishPath>(state.range(0));
+    if (!ProcessorRuns(path)) {
+        state.SkipWithError("this processor lacks the path");
+        return;
+    }
+    std::vector<unsigned char> batch(kLanes * kStride);
+    const auto chunk = Chunk(kBlowfishChunk);
     BlowfishLane lanes[kLanes];
-    for (int n = 0; n < kLanes; ++n)
-        lanes[n] = {chunks[n].data(), chunks[n].data()};
-    const auto nMode = static_cast<int32_t>(state.range(0));
-    const bool bEncrypt = state.range(1) != 0;
+    for (size_t n = 0; n < kLanes; ++n) {
+        unsigned char* pChunk = batch.data() + n * kStride;
+        std::memcpy(pChunk, chunk.data(), kBlowfishChunk);
+        lanes[n] = {pChunk, pChunk};
+    }
+    const auto nMode = static_cast<int32_t>(state.range(1));
+    const bool bEncrypt = state.range(2) != 0;
     const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
     for (auto _ : state) {
         if (bEncrypt)
-            EncryptLanes(bf, lanes, kLanes, kBlowfishChunk, nMode);
+            EncryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, nMode);
         else
-            DecryptLanes(bf, lanes, kLanes, kBlowfishChunk, nMode);
-        benchmark::DoNotOptimize(chunks[0].data());
+            DecryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, nMode);
+        benchmark::DoNotOptimize(batch.data());
     }
+    state.SetLabel(BlowfishPathName(path));
     state.SetBytesProcessed(state.iterations() * kLanes * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"mode", "encrypt"})->ArgsProduct({{0, 1, 2}, {1, 0}});
+BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"path", "mode", "encrypt"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}});
 
 void BM_BlowfishDecryptBlocks(benchmark::State& state)
 {

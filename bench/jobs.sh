@@ -6,6 +6,7 @@
 #
 #   bench/jobs.sh                 # 1 GiB file, 5 runs per command, 4 GiB memory check
 #   bench/jobs.sh -s 64 -r 3 -S 0 # a quick look: 64 MiB, 3 runs, no 4 GiB file
+#   ZELTACRYPT_BLOWFISH_PATH=avx2 bench/jobs.sh -m 2 -W   # method 2 on one vector path
 #
 # Options:
 #   -s MIB   size of the test file in MiB (default 1024)
@@ -14,10 +15,11 @@
 #   -c CLI   command-line program to time (default: build it in build-release/)
 #   -d DIR   folder for the test files (default /var/tmp); needs about 4 x the size
 #            free, and the size of the sparse file again for its output
+#   -m LIST  methods to time, e.g. "2" (default "0 1 2")
 #   -W       no window rows (they need the window and its benchmark built, which the
 #            default build here does; with -c they are skipped unless -w names it)
 #   -w PROG  the window's job timer (bench_window_job) to use with -c
-# Needs: openssl (with its legacy provider, for Blowfish) and GNU time (/usr/bin/time).
+# Needs GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,7 +30,8 @@ strCli=""
 strBase=/var/tmp
 strWindow=""
 bWindow=1
-while getopts "s:r:S:c:d:w:Wh" opt; do
+strMethods="0 1 2"
+while getopts "s:r:S:c:d:w:m:Wh" opt; do
   case $opt in
     s) nSizeMib=$OPTARG ;;
     r) nRuns=$OPTARG ;;
@@ -36,15 +39,16 @@ while getopts "s:r:S:c:d:w:Wh" opt; do
     c) strCli=$OPTARG ;;
     d) strBase=$OPTARG ;;
     w) strWindow=$OPTARG ;;
+    m) strMethods=$OPTARG ;;
     W) bWindow=0 ;;
-    *) sed -n '2,24p' "$0"; exit 2 ;;
+    *) sed -n '2,26p' "$0"; exit 2 ;;
   esac
 done
 
 # Targets: time ratio against the anchor of the row, and peak memory.
 readonly kTargetMethod0=1.25
 readonly kTargetMethod1=4.00
-readonly kTargetMethod2=0.80
+readonly kTargetMethod2=1.50
 readonly kTargetWindow=1.10
 readonly kMemoryLimitKib=$((16 * 1024))
 
@@ -59,9 +63,8 @@ if [[ -z $strCli ]]; then
 fi
 if [[ -z $strWindow ]]; then bWindow=0; fi
 [[ -x /usr/bin/time ]] || { echo "GNU time (/usr/bin/time) is needed" >&2; exit 2; }
-# The anchors, run as "bash -c ANCHOR _ IN OUT". Blowfish needs OpenSSL's legacy provider.
+# The anchor of every row, run as "bash -c ANCHOR _ IN OUT": the machine's storage limit.
 readonly kAnchorCopy='cp "$1" "$2" && sync "$2"'
-readonly kAnchorOpenSsl='openssl enc -bf-cbc -provider legacy -provider default -K 00112233445566778899aabbccddeeff -iv 0000000000000000 -in "$1" -out "$2" && sync "$2"'
 
 work=$(mktemp -d "$strBase/zeltacrypt-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -122,8 +125,8 @@ check_round_trip() {
 for row in "0 1 $kTargetMethod0" "1 1 $kTargetMethod1" "2 1 $kTargetMethod2" "2 2 $kTargetMethod2" \
             "2 3 $kTargetMethod2"; do
   read -r nMethod nType strTarget <<<"$row"
+  [[ " $strMethods " == *" $nMethod "* ]] || continue
   strAnchor=$kAnchorCopy
-  if ((nMethod == 2)); then strAnchor=$kAnchorOpenSsl; fi
   strTag="m$nMethod-t$nType"
   echo "timing method $nMethod, type $nType"
   row "encrypt -m $nMethod -t $nType" "$strTarget" "$strAnchor" "$work/src" "$work/$strTag.enc" -- \
@@ -181,7 +184,7 @@ fi
 memory=()
 if ((nSparseMib > 0)); then
   truncate -s $((nSparseMib * 1024 * 1024)) "$work/sparse"
-  for nMethod in 0 1 2; do
+  for nMethod in $strMethods; do
     echo "memory: method $nMethod on the ${nSparseMib} MiB sparse file"
     : >"$work/sparse.log"
     timed "$work/sparse.log" "$strCli" encrypt -q -m "$nMethod" "$work/sparse" "$work/sparse.enc"
@@ -196,8 +199,7 @@ fi
 
 echo
 echo "${nSizeMib} MiB random file, median of $nRuns runs each, commands alternating with their anchors"
-echo "anchor of the method 0 and 1 rows: $kAnchorCopy"
-echo "anchor of the method 2 rows: $kAnchorOpenSsl"
+echo "anchor of every row: $kAnchorCopy"
 printf '%-26s %9s %9s %7s %7s %9s  %s\n' "row" "time s" "anchor s" "ratio" "target" "peak mem" "verdict"
 printf '%s\n' "${rows[@]}"
 if ((${#memory[@]} > 0)); then printf '%s\n' "${memory[@]}"; fi

@@ -325,6 +325,10 @@ const char* UsageText()
            "page by itself from the file's trailer; --password-encoding makes a file\n"
            "for such a system, and decrypts with --force or without a trailer.\n"
            "\n"
+           "Method 2 uses a thread per processor (at most 4) and the widest vector unit\n"
+           "it finds; ZELTACRYPT_THREADS=N uses N threads, ZELTACRYPT_BLOWFISH_PATH=avx2\n"
+           "or =scalar a narrower unit. The output is the same either way.\n"
+           "\n"
            "Exit status: 0 done (every file), 1 refused or failed (any file; check: a\n"
            "password that does not match, or no trailer), 2 wrong usage.\n";
 }

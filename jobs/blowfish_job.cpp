@@ -8,13 +8,16 @@
 
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
+#include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/rotate.h"
+#include "jobs/chunk_pipeline.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
 #include "jobs/secure_wipe.h"
+#include "jobs/worker_pool.h"
 
 namespace {
 
@@ -68,79 +71,42 @@ struct BlowfishPass {
     int32_t nPadding; // taken off the last chunk when decrypting
 };
 
-// Chunks read ahead and enciphered together: their chains are independent (each
-// starts from the zero block), so their rounds can interleave.
-constexpr int kBatchChunks = 4;
+// Pads a short last chunk with zero bytes to whole blocks; returns its length then.
+int64_t PadChunk(unsigned char* pChunk, size_t nRead)
+{
+    const int64_t nLength = RoundUpToBlock(static_cast<int64_t>(nRead));
+    std::memset(pChunk + nRead, 0, static_cast<size_t>(nLength) - nRead);
+    return nLength;
+}
 
-// Up to kBatchChunks chunks: read one by one, enciphered together, written one by one.
-class CChunkBatch {
-public:
-    explicit CChunkBatch(int64_t nChunk)
-        : m_nChunk(static_cast<size_t>(nChunk)), m_input(m_nChunk * kBatchChunks), m_result(m_nChunk * kBatchChunks)
-    {
+// The chunks of a batch as lanes side by side, in place: their chains are
+// independent (each starts from the zero block). Lanes share one length, and only
+// the last chunk of a job can be shorter than the others, so it goes on its own.
+void CipherBatch(const CBlowfish& blowfish, BlowfishPath path, bool bEncrypt, int32_t nMode, ChunkBatch& batch)
+{
+    int64_t anLength[ChunkBatch::kMaxChunks];
+    for (int k = 0; k < batch.nCount; ++k)
+        anLength[k] = PadChunk(batch.apChunk[k], batch.anRead[k]);
+    BlowfishLane lanes[ChunkBatch::kMaxChunks];
+    for (int nFirst = 0; nFirst < batch.nCount;) {
+        int nLanes = 0;
+        for (; nFirst + nLanes < batch.nCount && anLength[nFirst + nLanes] == anLength[nFirst]; ++nLanes)
+            lanes[nLanes] = {batch.apChunk[nFirst + nLanes], batch.apChunk[nFirst + nLanes]};
+        const auto nLength = static_cast<uint32_t>(anLength[nFirst]);
+        if (bEncrypt)
+            EncryptLanes(path, blowfish, lanes, nLanes, nLength, nMode);
+        else
+            DecryptLanes(path, blowfish, lanes, nLanes, nLength, nMode);
+        nFirst += nLanes;
     }
+}
 
-    // Reads chunks until the batch is full or the source is done. A read that fails
-    // is held back, so that the chunks before it are written and reported first, as
-    // they would have been one chunk at a time.
-    std::exception_ptr Read(CJobContext& context, const BlowfishPass& pass, int64_t& nLeft)
-    {
-        m_nCount = 0;
-        while (m_nCount < kBatchChunks && nLeft > 0) {
-            const int64_t nRead = std::min(nLeft, pass.nChunk);
-            unsigned char* pChunk = Input(m_nCount);
-            try {
-                ReadSourceBytes(context, pass.nSource, pChunk, static_cast<size_t>(nRead));
-            } catch (...) {
-                return std::current_exception();
-            }
-            nLeft -= nRead;
-            const int64_t nLength = RoundUpToBlock(nRead);
-            std::memset(pChunk + nRead, 0, static_cast<size_t>(nLength - nRead));
-            m_anRead[m_nCount] = nRead;
-            m_anLength[m_nCount] = nLength;
-            ++m_nCount;
-        }
-        return nullptr;
-    }
-
-    // Chunks of one length go through the cipher as lanes side by side (only the last
-    // chunk of a job can be shorter).
-    void Cipher(const CBlowfish& blowfish, bool bEncrypt, int32_t nMode)
-    {
-        BlowfishLane lanes[kBatchChunks];
-        for (int nFirst = 0; nFirst < m_nCount;) {
-            int nLanes = 0;
-            while (nFirst + nLanes < m_nCount && m_anLength[nFirst + nLanes] == m_anLength[nFirst]) {
-                lanes[nLanes] = {Input(nFirst + nLanes), Result(nFirst + nLanes)};
-                ++nLanes;
-            }
-            const auto nLength = static_cast<uint32_t>(m_anLength[nFirst]);
-            if (bEncrypt)
-                EncryptLanes(blowfish, lanes, nLanes, nLength, nMode);
-            else
-                DecryptLanes(blowfish, lanes, nLanes, nLength, nMode);
-            nFirst += nLanes;
-        }
-    }
-
-    int Count() const { return m_nCount; }
-    int64_t BytesRead(int k) const { return m_anRead[k]; }
-    int64_t Length(int k) const { return m_anLength[k]; }
-    unsigned char* Input(int k) { return m_input.Data() + m_nChunk * static_cast<size_t>(k); }
-    unsigned char* Result(int k) { return m_result.Data() + m_nChunk * static_cast<size_t>(k); }
-
-private:
-    size_t m_nChunk;
-    CWipedBytes m_input;
-    CWipedBytes m_result;
-    int m_nCount = 0;
-    int64_t m_anRead[kBatchChunks] = {};
-    int64_t m_anLength[kBatchChunks] = {};
-};
-
+// Reads ahead, enciphers on the job's workers and writes in the order of the source;
+// reads, writes, messages and progress come as they would chunk by chunk.
 void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& output, CChunkProgress& progress)
 {
+    if (pass.nSize <= 0)
+        return;
     const JobSettings& settings = context.Settings();
     const bool bEncrypt = context.Encrypting();
     // The key schedule is the same for every chunk: made once (and wiped by its destructor).
@@ -150,25 +116,29 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
                                  : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
                              static_cast<uint32_t>(settings.strPassword.size()), settings.nType, anZeroChain);
     const int32_t nMode = settings.nType % 3;
-    CChunkBatch batch(pass.nChunk);
+    const BlowfishPath path = ChosenBlowfishPath();
+    // After the key schedule: its workers are joined before the schedule is wiped.
+    CChunkPipeline pipeline(context, pass.nSource, pass.nSize, pass.nChunk, JobWorkerCount(),
+                            [&](ChunkBatch& batch) { CipherBatch(blowfish, path, bEncrypt, nMode, batch); });
 
     int64_t nLeft = pass.nSize;
     // The leading byte does not count as done, though decrypting counts it in the total.
     int64_t nDone = 0;
-    while (nLeft > 0) {
-        const std::exception_ptr readFailure = batch.Read(context, pass, nLeft);
-        batch.Cipher(blowfish, bEncrypt, nMode);
-        for (int k = 0; k < batch.Count(); ++k) {
-            int64_t nLength = batch.Length(k);
-            const bool bLastChunk = nLeft == 0 && !readFailure && k == batch.Count() - 1;
-            if (!bEncrypt && bLastChunk)
-                nLength -= pass.nPadding;
-            output.Write(batch.Result(k), static_cast<size_t>(nLength));
-            nDone += batch.BytesRead(k);
+    while (const ChunkBatch* pBatch = pipeline.Next()) {
+        if (pBatch->transformFailure)
+            std::rethrow_exception(pBatch->transformFailure);
+        for (int k = 0; k < pBatch->nCount; ++k) {
+            const auto nRead = static_cast<int64_t>(pBatch->anRead[k]);
+            nLeft -= nRead;
+            int64_t nLength = RoundUpToBlock(nRead);
+            if (!bEncrypt && nLeft == 0)
+                nLength -= pass.nPadding;  // the last chunk
+            output.Write(pBatch->apChunk[k], static_cast<size_t>(nLength));
+            nDone += nRead;
             progress.ChunkDone(nDone);
         }
-        if (readFailure)
-            std::rethrow_exception(readFailure);
+        if (pBatch->readFailure)
+            std::rethrow_exception(pBatch->readFailure);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 
+#include "blowfish_vector.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/md5.h"
 #include "vector_file.h"
@@ -42,24 +43,18 @@ Bytes OpenSslBlowfish(const std::string& strMode, const Bytes& key, const Bytes&
 
 void CheckBlowfish(const VectorRecord& record)
 {
-    const int32_t nMode = record.strSection == "CBC"   ? CBlowfish::MODE_CBC
-                          : record.strSection == "CFB" ? CBlowfish::MODE_CFB
-                                                       : CBlowfish::MODE_ECB;
-    const Bytes& key = record.Field("Key");
-    const Bytes iv = record.fields.count("IV") ? record.Field("IV") : Bytes(8, 0);
-    const Bytes& in = record.Field("In");
-    const Bytes& expected = record.Field("Out");
-    ASSERT_EQ(iv.size(), 8u);
+    const BlowfishVector vector = ReadBlowfishVector(record);
+    const Bytes& in = vector.in;
+    const Bytes& expected = vector.out;
 
-    EXPECT_EQ(BytesToHex(OpenSslBlowfish(record.strSection, key, iv, in)), BytesToHex(expected))
+    EXPECT_EQ(BytesToHex(OpenSslBlowfish(record.strSection, vector.key, vector.iv, in)), BytesToHex(expected))
         << "the vector itself disagrees with OpenSSL";
 
-    const uint32_t anIV[2] = {BigEndianWord(iv.data()), BigEndianWord(iv.data() + 4)};
-    const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
+    const CBlowfish bf = vector.Engine();
     Bytes out(in.size());
-    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
+    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), vector.nMode);
     EXPECT_EQ(BytesToHex(out), BytesToHex(expected));
-    bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(expected.size()), nMode);
+    bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(expected.size()), vector.nMode);
     EXPECT_EQ(BytesToHex(out), BytesToHex(in));
 }
 

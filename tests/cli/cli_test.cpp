@@ -65,7 +65,8 @@ TEST(Cli, HelpAndVersionGoToStdout)
     EXPECT_EQ(help.nExit, 0);
     for (const char* pszOption : {"encrypt", "decrypt", "info", "check", "--type", "--method", "--password-file",
                                   "--to-dir", "--force-overwrite", "--force", "--open", "--quiet", "--version",
-                                  "ZELTACRYPT_PASSWORD"})
+                                  "ZELTACRYPT_PASSWORD",
+                                  "ZELTACRYPT_THREADS", "ZELTACRYPT_BLOWFISH_PATH"})
         EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
     const CliResult version = RunCli({"-V"});
     EXPECT_EQ(version.nExit, 0);

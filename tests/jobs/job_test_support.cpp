@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <stdexcept>
+#include <thread>
 
 void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
@@ -192,4 +194,47 @@ JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host)
 std::string TestDataPath(const std::string& strName)
 {
     return std::string(ZELTA_TEST_DATA) + "/" + strName;
+}
+
+CScopedEnvironment::CScopedEnvironment(const char* pszName, const char* pszValue) : m_strName(pszName)
+{
+    const char* pszOld = getenv(pszName);
+    m_bWasSet = pszOld != nullptr;
+    if (m_bWasSet)
+        m_strOld = pszOld;
+    if (pszValue != nullptr)
+        setenv(pszName, pszValue, 1);
+    else
+        unsetenv(pszName);
+}
+
+CScopedEnvironment::~CScopedEnvironment()
+{
+    if (m_bWasSet)
+        setenv(m_strName.c_str(), m_strOld.c_str(), 1);
+    else
+        unsetenv(m_strName.c_str());
+}
+
+std::set<std::string> ThreadsOfProcess()
+{
+    // Some runtimes (ThreadSanitizer's) start a thread of their own when the first
+    // thread is created: one made and joined here first keeps it out of the difference.
+    static const bool s_bWarmedUp = [] {
+        std::thread([] {}).join();
+        return true;
+    }();
+    (void)s_bWarmedUp;
+    std::set<std::string> threads;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        threads.insert(entry.path().filename().string());
+    return threads;
+}
+
+int ThreadsStartedSince(const std::set<std::string>& before)
+{
+    int nNew = 0;
+    for (const std::string& strThread : ThreadsOfProcess())
+        nNew += before.count(strThread) == 0 ? 1 : 0;
+    return nNew;
 }

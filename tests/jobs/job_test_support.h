@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -94,3 +95,23 @@ JobSettings MakeSettings(const std::string& strSource, const std::string& strDes
 JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host);
 
 std::string TestDataPath(const std::string& strName);
+
+// Sets an environment variable (null: unsets it) for the life of the object.
+class CScopedEnvironment {
+public:
+    CScopedEnvironment(const char* pszName, const char* pszValue);
+    ~CScopedEnvironment();
+    CScopedEnvironment(const CScopedEnvironment&) = delete;
+    CScopedEnvironment& operator=(const CScopedEnvironment&) = delete;
+
+private:
+    std::string m_strName;
+    std::string m_strOld;
+    bool m_bWasSet;
+};
+
+// The threads of this process now, and how many of those running now are not
+// among them: to see that a job's workers are gone (a thread that has ended since
+// does not count).
+std::set<std::string> ThreadsOfProcess();
+int ThreadsStartedSince(const std::set<std::string>& before);

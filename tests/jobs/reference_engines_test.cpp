@@ -1,17 +1,23 @@
 // The jobs make each method's per-chunk set-up once and run Blowfish chunks side by
-// side; here whole multi-chunk outputs are rebuilt with a fresh reference engine per
-// chunk, as the format defines them, and must match byte for byte, both directions.
+// side, on the vector units and several threads; here whole multi-chunk outputs are
+// rebuilt with a fresh reference engine per chunk, as the format defines them, and
+// must match byte for byte, both directions.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <random>
+#include <string>
+#include <tuple>
 
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
 #include "jobs/file_layer.h"
+#include "jobs/worker_pool.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -146,6 +152,88 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
         ASSERT_FALSE(shown.empty());
         shown.pop_back();  // the bar's reset at the end
         EXPECT_EQ(shown, expected.percents);
+    }
+}
+
+} // namespace
+
+// Test names and failure messages show the path by name.
+void PrintTo(BlowfishPath path, std::ostream* pStream)
+{
+    *pStream << BlowfishPathName(path);
+}
+
+namespace {
+
+// Method 2 on each lane path, with one worker and with more workers than this
+// machine's processors: sizes that give a lone short chunk (padding count 5), exactly
+// one batch of chunks (0), a batch and a one-byte chunk (7), a batch and a short tail
+// (4) and three batches with a short tail (2); the types give ECB, CBC and CFB.
+class BlowfishJobOnEveryPath : public testing::TestWithParam<std::tuple<BlowfishPath, int>> {};
+
+TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
+{
+    const auto [path, nThreads] = GetParam();
+    if (!ProcessorRuns(path))
+        GTEST_SKIP() << "this processor has no " << BlowfishPathName(path) << " path; its jobs are not tested here";
+    const CScopedEnvironment forcedPath(kBlowfishPathVariable, BlowfishPathName(path));
+    const CScopedEnvironment threads(kJobThreadsVariable, std::to_string(nThreads).c_str());
+    const struct {
+        size_t nPlain;
+        int32_t nType;
+    } cases[] = {{3, 8}, {32 * kBlowfishChunk, 4}, {33 * kBlowfishChunk + 1, 0}, {37 * kBlowfishChunk + 4, 7},
+                 {70 * kBlowfishChunk + 6, 2}};
+    CTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.nPlain << " bytes, type " << c.nType);
+        const Bytes plain = PatternBytes(c.nPlain, static_cast<uint32_t>(c.nPlain));
+        WriteFile(folder / "plain", plain);
+        const std::string strPassword = "lanes " + std::to_string(c.nType);
+        CRecordingHost host;
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, c.nType, 2, +1), host),
+                  JobOutcome::Done);
+        const Bytes encrypted = ReadFile(folder / "enc");
+        const Bytes expected = ReferenceBody(plain, 2, c.nType, strPassword);
+        ASSERT_GE(encrypted.size(), 1 + expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + 1));
+
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, c.nType, 2, -1), host),
+                  JobOutcome::Done);
+        EXPECT_TRUE(ReadFile(folder / "dec") == plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, BlowfishJobOnEveryPath,
+                         testing::Combine(testing::Values(BlowfishPath::Scalar, BlowfishPath::Avx2,
+                                                          BlowfishPath::Avx512),
+                                          testing::Values(1, 3)),
+                         [](const auto& paramInfo) {
+                             return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" +
+                                    std::to_string(std::get<1>(paramInfo.param)) + "workers";
+                         });
+
+// The variable narrows the path for real: the calls counted are the named path's.
+TEST(BlowfishJobPath, TheForcedPathIsTheOneThatRuns)
+{
+    CTempFolder folder;
+    WriteFile(folder / "plain", PatternBytes(3 * kBlowfishChunk + 5));
+    for (const BlowfishPath path : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512}) {
+        if (!ProcessorRuns(path))
+            continue;
+        SCOPED_TRACE(BlowfishPathName(path));
+        const CScopedEnvironment forcedPath(kBlowfishPathVariable, BlowfishPathName(path));
+        uint64_t anBefore[3];
+        for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512})
+            anBefore[static_cast<int>(each)] = BlowfishPathCalls(each);
+        CRecordingHost host;
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "pw", 1, 2, +1), host), JobOutcome::Done);
+        for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512}) {
+            const uint64_t nCalls = BlowfishPathCalls(each) - anBefore[static_cast<int>(each)];
+            if (each == path)
+                EXPECT_GT(nCalls, 0u) << BlowfishPathName(each);
+            else
+                EXPECT_EQ(nCalls, 0u) << BlowfishPathName(each);
+        }
     }
 }
 
