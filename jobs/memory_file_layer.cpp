@@ -491,29 +491,15 @@ int CMemoryFileLayer::Access(const char* pszPath, int)
 
 int CMemoryFileLayer::Rename(const char* pszFrom, const char* pszTo)
 {
-    const std::lock_guard lock(m_mutex);
-    const std::string strFrom = Normalised(pszFrom);
-    const std::string strTo = Normalised(pszTo);
-    const NodePtr node = Find(strFrom);
-    if (!node)
-        return Fail(MissingError(strFrom));
-    if (!ParentFolder(strTo))
-        return -1;
-    const NodePtr replaced = Find(strTo);
-    if (replaced == node)
-        return 0;
-    if (replaced && replaced->bFolder != node->bFolder)
-        return Fail(replaced->bFolder ? EISDIR : ENOTDIR);
-    if (node->bUnflushed)
-        m_nUnflushedPlacements += 1;
-    if (replaced)
-        DropName(strTo);
-    m_names[strTo] = node;
-    m_names.erase(strFrom);
-    return 0;
+    return MoveName(pszFrom, pszTo, true);
 }
 
 int CMemoryFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
+{
+    return MoveName(pszFrom, pszTo, false);
+}
+
+int CMemoryFileLayer::MoveName(const char* pszFrom, const char* pszTo, bool bMayReplace)
 {
     const std::lock_guard lock(m_mutex);
     const std::string strFrom = Normalised(pszFrom);
@@ -523,10 +509,17 @@ int CMemoryFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
         return Fail(MissingError(strFrom));
     if (!ParentFolder(strTo))
         return -1;
-    if (Find(strTo))
+    const NodePtr replaced = Find(strTo);
+    if (replaced && !bMayReplace)
         return Fail(EEXIST);
+    if (replaced == node)
+        return 0;
+    if (replaced && replaced->bFolder != node->bFolder)
+        return Fail(replaced->bFolder ? EISDIR : ENOTDIR);
     if (node->bUnflushed)
         m_nUnflushedPlacements += 1;
+    if (replaced)
+        DropName(strTo);
     m_names[strTo] = node;
     m_names.erase(strFrom);
     return 0;

@@ -101,6 +101,8 @@ private:
     // The folder a new name would go in; null with errno set when there is none.
     NodePtr ParentFolder(const std::string& strPath) const;
     void DropName(const std::string& strPath);
+    // rename(2), or renameat2(2) with RENAME_NOREPLACE when !bMayReplace.
+    int MoveName(const char* pszFrom, const char* pszTo, bool bMayReplace);
     void Touch(Node& node);
     void FillStatus(const Node& node, struct stat* pStatus) const;
     int OpenNamed(const std::string& strPath, int nFlags, mode_t nMode);
