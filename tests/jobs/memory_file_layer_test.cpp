@@ -68,6 +68,10 @@ public:
         Note("close old", m_layer.Close(nOld));
 
         Note("rename missing", m_layer.Rename(Path("missing").c_str(), Path("c").c_str()));
+        Note("rename onto a name taken, not replacing", m_layer.RenameNoReplace(Path("a").c_str(), Path("a").c_str()));
+        Note("rename to a free name, not replacing", m_layer.RenameNoReplace(Path("a").c_str(), Path("c").c_str()));
+        Note("moved name read", Contents("c"));
+        Note("rename back", m_layer.Rename(Path("c").c_str(), Path("a").c_str()));
         Note("unlink folder", m_layer.Unlink(m_strFolder.c_str()));
         Note("unlink missing", m_layer.Unlink(Path("missing").c_str()));
         Note("access", m_layer.Access(Path("a").c_str(), F_OK));
