@@ -4,7 +4,7 @@
 
 #include "jobs/default_opener.h"
 #include "jobs/file_io.h"
-#include "jobs/job_messages.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 
 void PrintProblem(const std::string& strText)

@@ -13,11 +13,11 @@
 #include "jobs/chunk_pipeline.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
-#include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/worker_pool.h"
+#include "res/message_ids.h"
 
 namespace {
 

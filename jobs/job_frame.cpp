@@ -10,13 +10,13 @@
 
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
-#include "jobs/job_messages.h"
 #include "jobs/password_encoding.h"
 #include "jobs/recorded_password.h"
 #include "jobs/recorded_settings.h"
 #include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 
 namespace {
 

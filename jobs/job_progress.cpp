@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jobs/job_messages.h"
 #include "res/message_format.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 
 std::string CProgressTitle::For(int32_t nPercent)

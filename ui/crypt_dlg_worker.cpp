@@ -8,19 +8,13 @@
 
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
+#include "res/message_ids.h"
 #include "ui/crypt_dlg.h"
 #include "ui/job_worker.h"
 #include "ui/message_box.h"
 #include "ui/window_job_host.h"
 
 using namespace dialog102;
-
-namespace {
-
-constexpr int IDS_ASK_STOP = 3026;
-constexpr int IDS_JOB_STOPPED = 3027;
-
-}  // namespace
 
 void CCryptDlg::OnEncrypt()
 {
@@ -69,7 +63,7 @@ void CCryptDlg::WorkerThreadProc(JobSettings settings, const CStopRequest& stop)
     if (outcome != JobOutcome::Busy)
         QMetaObject::invokeMethod(this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
     if (outcome == JobOutcome::Stopped)
-        host.ShowMessage(IDS_JOB_STOPPED, MessageIcon::Exclamation, {});
+        host.ShowMessage(MSG_JOB_STOPPED, MessageIcon::Exclamation, {});
     // The pause after a job; cut short when the window goes.
     m_endPauses.tryAcquire(1, 500);
 }
@@ -79,7 +73,7 @@ void CCryptDlg::AskToStopJob()
     // The window manager may ask to close again while the question is open.
     if (m_pStopQuestion)
         return;
-    if (AskYesNo(this, IDS_ASK_STOP, &m_pStopQuestion))
+    if (AskYesNo(this, MSG_ASK_STOP, &m_pStopQuestion))
         StopJobs();
 }
 

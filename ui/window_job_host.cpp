@@ -4,10 +4,9 @@
 #include <QString>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
-
-static constexpr int kIdsDoneButNotOpened = 3028;
 
 void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
@@ -72,7 +71,7 @@ void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
             // The job is done all the same: say so, and that nothing could open it.
             dlg.OpenUrl(url, [&dlg](bool bOpened) {
                 if (!bOpened)
-                    ShowMessageBox(&dlg, kIdsDoneButNotOpened, MessageIcon::Exclamation, {});
+                    ShowMessageBox(&dlg, MSG_DONE_BUT_NOT_OPENED, MessageIcon::Exclamation, {});
             });
         },
         Qt::QueuedConnection);

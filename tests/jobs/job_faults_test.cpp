@@ -14,6 +14,7 @@
 
 #include "jobs/file_io.h"
 #include "jobs/file_layer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -34,19 +35,19 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
-    {"ReadFails", Fault::ReadFails, 3015, EIO, JobFile::Source},
+    {"ReadFails", Fault::ReadFails, MSG_READ_FAILED, EIO, JobFile::Source},
     // Ends without having become shorter: its size said more than it held.
-    {"SourceEndsEarly", Fault::SourceEndsEarly, 3024, 0, JobFile::Source},
-    {"SourceShrinks", Fault::SourceShrinks, 3022, 0, JobFile::Source},
-    {"SourceGrows", Fault::SourceGrows, 3023, 0, JobFile::Source},
-    {"WriteFails", Fault::WriteFails, 3016, ENOSPC, JobFile::Destination},
-    {"ShortWriteThenFull", Fault::ShortWriteThenFull, 3016, ENOSPC, JobFile::Destination},
-    {"TrailerReadFails", Fault::TrailerReadFails, 3015, EIO, JobFile::Source},
-    {"SyncFails", Fault::SyncFails, 3016, EIO, JobFile::Destination},
-    {"LinkFails", Fault::LinkFails, 3016, EMLINK, JobFile::Destination},
-    {"RenameFails", Fault::RenameFails, 3016, EXDEV, JobFile::Destination},
-    {"NamedRenameFails", Fault::NamedRenameFails, 3016, EXDEV, JobFile::Destination},
-    {"Throws", Fault::Throws, 3021, ENOMEM, JobFile::None},
+    {"SourceEndsEarly", Fault::SourceEndsEarly, MSG_SOURCE_SIZE_UNTRUE, 0, JobFile::Source},
+    {"SourceShrinks", Fault::SourceShrinks, MSG_SOURCE_SHRANK, 0, JobFile::Source},
+    {"SourceGrows", Fault::SourceGrows, MSG_SOURCE_CHANGED, 0, JobFile::Source},
+    {"WriteFails", Fault::WriteFails, MSG_WRITE_FAILED, ENOSPC, JobFile::Destination},
+    {"ShortWriteThenFull", Fault::ShortWriteThenFull, MSG_WRITE_FAILED, ENOSPC, JobFile::Destination},
+    {"TrailerReadFails", Fault::TrailerReadFails, MSG_READ_FAILED, EIO, JobFile::Source},
+    {"SyncFails", Fault::SyncFails, MSG_WRITE_FAILED, EIO, JobFile::Destination},
+    {"LinkFails", Fault::LinkFails, MSG_WRITE_FAILED, EMLINK, JobFile::Destination},
+    {"RenameFails", Fault::RenameFails, MSG_WRITE_FAILED, EXDEV, JobFile::Destination},
+    {"NamedRenameFails", Fault::NamedRenameFails, MSG_WRITE_FAILED, EXDEV, JobFile::Destination},
+    {"Throws", Fault::Throws, MSG_JOB_BROKE_OFF, ENOMEM, JobFile::None},
 };
 
 // Changes the source file from outside while the job reads it.
@@ -177,7 +178,7 @@ TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
         int nReadError;
         int nMessage;
     };
-    for (const Case& row : {Case{EIO, 3015}, Case{0, 3024}}) {
+    for (const Case& row : {Case{EIO, MSG_READ_FAILED}, Case{0, MSG_SOURCE_SIZE_UNTRUE}}) {
         for (int32_t nMethod : {0, 1}) {
             SCOPED_TRACE("method " + std::to_string(nMethod) + ", message " + std::to_string(row.nMessage));
             CTempFolder folder;
@@ -225,7 +226,7 @@ TEST_F(Destination, FullDeviceFailsTheWrite)
 {
     CRecordingHost host;
     EXPECT_EQ(Encrypt("/dev/full", host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3016});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_WRITE_FAILED});
     EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::SetProgress);
 }
 
@@ -233,7 +234,7 @@ TEST_F(Destination, NullDeviceIsWrittenInPlace)
 {
     CRecordingHost host;
     EXPECT_EQ(Encrypt("/dev/null", host), JobOutcome::Done);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3009});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
 }
 
 // A stream gets the same bytes as a file, trailer included.
@@ -273,7 +274,7 @@ TEST_F(Destination, FifoWithoutReaderIsRefusedWhenTheHostCannotWait)
     CRecordingHost host;
     host.m_bWaitForReader = false;
     EXPECT_EQ(Encrypt(strFifo, host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3025});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_FIFO_WITHOUT_READER});
     EXPECT_EQ(host.FirstMessage()->strPath, strFifo);
 }
 
@@ -314,7 +315,7 @@ TEST_F(Destination, ReadOnlyFileIsNotReplaced)
     chmod((m_folder / "locked").c_str(), 0444);
     CRecordingHost host;
     EXPECT_EQ(Encrypt(m_folder / "locked", host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_UNCREATABLE});
     EXPECT_EQ(ReadFile(m_folder / "locked"), Bytes{1});
 }
 
@@ -357,7 +358,7 @@ TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
     CRecordingHost host;
     const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
     EXPECT_EQ(RunOneJob(settings, host), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3040});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_EXISTS});
     EXPECT_EQ(host.FirstMessage()->strPath, strDest);
     EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dest", "plain"}));
     if (at == AtDestination::DanglingLink) {

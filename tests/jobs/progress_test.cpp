@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -42,12 +43,12 @@ void ExpectShowsEachChangeAndRestoresTheWindow(const CRecordingHost& host)
     for (size_t k = 1; k + 3 < events.size(); k += 3) {
         ASSERT_EQ(events[k].kind, Kind::SetTitle) << "event " << k;
         ASSERT_EQ(events[k + 1].kind, Kind::SetProgress);
-        EXPECT_EQ(events[k].strText, FormatMessageInt(2015, events[k + 1].nValue));
+        EXPECT_EQ(events[k].strText, FormatMessageInt(MSG_PROGRESS_TITLE, events[k + 1].nValue));
         EXPECT_EQ(events[k + 2].kind, Kind::Pump);
     }
     const size_t nEnd = events.size();
     EXPECT_EQ(events[nEnd - 3].kind, Kind::Message);
-    EXPECT_EQ(events[nEnd - 3].nValue, 3009);
+    EXPECT_EQ(events[nEnd - 3].nValue, MSG_JOB_DONE);
     EXPECT_EQ(events[nEnd - 3].icon, MessageIcon::Exclamation);
     EXPECT_EQ(events[nEnd - 2].kind, Kind::SetTitle);
     EXPECT_EQ(events[nEnd - 2].strText, "Window");

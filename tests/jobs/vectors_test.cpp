@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -48,7 +49,7 @@ TEST_P(EncryptedVector, EncryptingThePlainFileGivesItsBytes)
     const std::string strOut = m_folder / "out.enc";
     ASSERT_EQ(RunOneJob(SettingsFor(Vector(GetParam().pszPlain), strOut, +1), m_host), JobOutcome::Done);
     EXPECT_EQ(ReadFile(strOut), ReadFile(Vector(GetParam().pszEncrypted)));
-    EXPECT_EQ(m_host.MessageIds(), std::vector<int>{3009});
+    EXPECT_EQ(m_host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
 }
 
 TEST_P(EncryptedVector, DecryptingGivesThePlainFile)

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -35,7 +36,7 @@ const NegativeFile kNegativeFiles[] = {
     // A header block of one 8-byte block that deciphers to valid fields: the reader
     // looked for the password length byte and the password beyond the block.
     // Forced, since the job would otherwise refuse a source without a trailer (3018).
-    {"trailer-one-block-header.enc", 0, 0, 0, "fuzz", true, 3009, 204},
+    {"trailer-one-block-header.enc", 0, 0, 0, "fuzz", true, MSG_JOB_DONE, 204},
 };
 
 void PrintTo(const NegativeFile& row, std::ostream* pStream)

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "jobs/file_io.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -78,7 +79,7 @@ protected:
     // One message, the write failure with the system's reason; title and bar back.
     static void ExpectWriteFailure(const CRecordingHost& host, int nReason)
     {
-        EXPECT_EQ(host.MessageIds(), std::vector<int>{3016});
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_WRITE_FAILED});
         for (const CRecordingHost::Event& event : host.Events()) {
             if (event.kind == CRecordingHost::Kind::Message) {
                 EXPECT_EQ(event.strText, SystemReason(nReason));
