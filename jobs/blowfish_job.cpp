@@ -172,7 +172,7 @@ JobOutcome BlowfishBody(CJobContext& context)
         if (nSize % kBlock != 1)
             RefuseJob(MSG_BAD_ENCRYPTED_SIZE);
     }
-    context.SaveTitle();
+    context.StartProgress();
     if (!source)
         source.emplace(context.Layer(), OpenJobSource(context, nSize));
 

@@ -120,10 +120,8 @@ CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
 
 CJobContext::~CJobContext()
 {
-    if (m_bTitleSaved) {
-        m_host.SetTitle(m_strSavedTitle);
-        m_host.SetProgress(0);
-    }
+    if (m_bProgressStarted)
+        m_host.ProgressEnded();
     SecureWipe(m_settings.strPassword);
     SecureWipe(m_strTypedPassword);
 }
@@ -146,10 +144,10 @@ void CJobContext::KeyWithRecordedPassword(const std::string& strRecorded)
     m_settings.strPassword.assign(strRecorded);
 }
 
-void CJobContext::SaveTitle()
+void CJobContext::StartProgress()
 {
-    m_strSavedTitle = m_host.GetTitle();
-    m_bTitleSaved = true;
+    m_host.ProgressStarted();
+    m_bProgressStarted = true;
 }
 
 void CJobContext::StopIfRequested() const

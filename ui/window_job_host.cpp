@@ -33,33 +33,36 @@ ForceAnswer CWindowJobHost::AskToDecryptAnyway(const JobError& refusal)
     return bYes ? ForceAnswer::DecryptAnyway : ForceAnswer::Declined;
 }
 
-std::string CWindowJobHost::GetTitle()
+void CWindowJobHost::ProgressStarted()
 {
     CCryptDlg& dlg = m_dlg;
-    std::string strTitle;
+    QString strTitle;
     QMetaObject::invokeMethod(
-        &dlg, [&dlg, &strTitle] { strTitle = dlg.windowTitle().toStdString(); }, Qt::BlockingQueuedConnection);
-    return strTitle;
+        &dlg, [&dlg, &strTitle] { strTitle = dlg.windowTitle(); }, Qt::BlockingQueuedConnection);
+    m_strSavedTitle = strTitle;
 }
 
-void CWindowJobHost::SetTitle(const std::string& strTitle)
-{
-    CCryptDlg& dlg = m_dlg;
-    QMetaObject::invokeMethod(
-        &dlg, [&dlg, title = QString::fromStdString(strTitle)] { dlg.setWindowTitle(title); },
-        Qt::QueuedConnection);
-}
-
+// The text is made here, on the job's thread: the window's thread only shows it.
 void CWindowJobHost::SetProgress(int nPercent)
 {
-    CCryptDlg& dlg = m_dlg;
-    QMetaObject::invokeMethod(&dlg, [&dlg, nPercent] { dlg.SetProgress(nPercent); }, Qt::QueuedConnection);
+    ShowTitleAndBar(QString::fromStdString(m_progressTitle.For(nPercent)), nPercent);
 }
 
-void CWindowJobHost::PumpOneMessage()
+void CWindowJobHost::ProgressEnded()
 {
-    // Nothing to do: this thread has no events of its own. The window's
-    // thread serves the window all along, so it never waits for the job.
+    ShowTitleAndBar(m_strSavedTitle, 0);
+}
+
+void CWindowJobHost::ShowTitleAndBar(const QString& strTitle, int nPercent)
+{
+    CCryptDlg& dlg = m_dlg;
+    QMetaObject::invokeMethod(
+        &dlg,
+        [&dlg, strTitle, nPercent] {
+            dlg.setWindowTitle(strTitle);
+            dlg.SetProgress(nPercent);
+        },
+        Qt::QueuedConnection);
 }
 
 void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)

@@ -389,7 +389,7 @@ TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
             CRecordingHost host;
             EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, nMethod, +1), host), JobOutcome::Failed);
             EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_UNCREATABLE});
-            EXPECT_EQ(host.Title(), "Zelta Crypt");
+            EXPECT_FALSE(host.ShowsProgress());
         }
     }
     ExpectNothingWritten({"dir"});
@@ -427,9 +427,9 @@ class CMeddlingHost : public CRecordingHost {
 public:
     CMeddlingHost(std::atomic<bool>& bBusy, JobSettings& settings) : m_bBusy(bBusy), m_settings(settings) {}
 
-    void PumpOneMessage() override
+    void SetProgress(int nPercent) override
     {
-        CRecordingHost::PumpOneMessage();
+        CRecordingHost::SetProgress(nPercent);
         if (m_bDone)
             return;
         m_bDone = true;

@@ -115,7 +115,7 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     const auto& [row, nMethod, nDirection] = GetParam();
     CFaultyFileLayer layer;
     Arm(layer, row.fault, m_strSource);
-    CRecordingHost host("Window");
+    CRecordingHost host;
     {
         CScopedFileLayer scoped(&layer);
         EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, 5, nMethod, nDirection), host),
@@ -140,11 +140,7 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     const std::vector<std::string> expected =
         nDirection > 0 ? std::vector<std::string>{"out", "plain"} : std::vector<std::string>{"enc", "out", "plain"};
     EXPECT_EQ(m_folder.Entries(), expected) << "no temporary file is left";
-    EXPECT_EQ(host.Title(), "Window");
-    const std::vector<int> progress = host.ProgressValues();
-    if (!progress.empty()) {
-        EXPECT_EQ(progress.back(), 0);
-    }
+    EXPECT_FALSE(host.ShowsProgress());
 }
 
 std::string FaultName(const testing::TestParamInfo<std::tuple<FaultCase, int32_t, int32_t>>& param)
@@ -227,7 +223,7 @@ TEST_F(Destination, FullDeviceFailsTheWrite)
     CRecordingHost host;
     EXPECT_EQ(Encrypt("/dev/full", host), JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_WRITE_FAILED});
-    EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::SetProgress);
+    EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::Ended);
 }
 
 TEST_F(Destination, NullDeviceIsWrittenInPlace)

@@ -149,10 +149,7 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
             state.nStep = state.nTotal / 500;
             ReportChunkProgress(state, static_cast<int32_t>(kKeystreamChunk));
         }
-        std::vector<int> shown = host.ProgressValues();
-        ASSERT_FALSE(shown.empty());
-        shown.pop_back();  // the bar's reset at the end
-        EXPECT_EQ(shown, expected.percents);
+        EXPECT_EQ(host.ProgressValues(), expected.percents);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "res/message_format.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
+#include "res/progress_title.h"
 
 namespace {
 
@@ -56,6 +57,16 @@ TEST(FormatMessage, ProgressTitleShowsThePercentage)
     char szTitle[200];
     std::snprintf(szTitle, sizeof szTitle, LoadMessage(MSG_PROGRESS_TITLE).c_str(), 37);
     EXPECT_EQ(strTitle, szTitle);
+}
+
+// The window's title and the command line's progress line, made from the text
+// kept after its first use.
+TEST(ProgressTitle, IsTheFormattedMessageForEveryPercentage)
+{
+    CProgressTitle title;
+    for (const int32_t nPercent : {0, 37, 100, 0}) {
+        EXPECT_EQ(title.For(nPercent), FormatMessageInt(MSG_PROGRESS_TITLE, nPercent));
+    }
 }
 
 }  // namespace

@@ -86,9 +86,8 @@ protected:
             }
             EXPECT_NE(event.kind, CRecordingHost::Kind::Open);
         }
-        EXPECT_EQ(host.Title(), "Zelta Crypt");
-        ASSERT_FALSE(host.ProgressValues().empty());
-        EXPECT_EQ(host.ProgressValues().back(), 0);
+        EXPECT_FALSE(host.ProgressValues().empty());
+        EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::Ended);
     }
 
     CTempFolder m_folder;
