@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/secure_wipe.h"
 #include "cli/batch_names.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
@@ -18,7 +19,6 @@
 #include "cli/password_source.h"
 #include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
-#include "jobs/secure_wipe.h"
 #include "res/message_ids.h"
 
 namespace {

@@ -10,12 +10,12 @@
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/chunk_pipeline.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/worker_pool.h"
 #include "res/message_ids.h"
 

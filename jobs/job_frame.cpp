@@ -8,12 +8,12 @@
 #include <new>
 #include <system_error>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
 #include "jobs/password_encoding.h"
 #include "jobs/recorded_password.h"
 #include "jobs/recorded_settings.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
 #include "res/message_ids.h"

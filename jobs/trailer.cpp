@@ -8,10 +8,11 @@
 #include <cstring>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 
@@ -216,9 +217,7 @@ bool RecogniseLargeTrailer(TrailerSource& source, TrailerDetails& details)
     const unsigned char nWhitening = abTail[8];
     WhitenRange(abTail, 0, 7, nWhitening);
     RotateBufferRight(abTail, 8);
-    uint64_t nLength = 0;
-    for (int k = 7; k >= 0; --k)
-        nLength = (nLength << 8) | abTail[k];
+    const uint64_t nLength = LoadLittleEndian64(abTail);
     if (nLength > static_cast<uint64_t>(INT64_MAX))
         return false;
     const TailReading tail{static_cast<int64_t>(nLength), nTailPosition, nWhitening, TrailerVariant::Large};
@@ -248,9 +247,7 @@ bool RecogniseTrailer(TrailerSource& source, TrailerDetails& details)
         return RecogniseLargeTrailer(source, details);
     const unsigned char nWhitening = abTail[4];
     WhitenRange(abTail, 0, 3, nWhitening);
-    // Length bytes in the order bits 16-23, 8-15, 0-7, 24-31.
-    const uint32_t nLength = (uint32_t{abTail[3]} << 24) | (uint32_t{abTail[0]} << 16) |
-                             (uint32_t{abTail[1]} << 8) | uint32_t{abTail[2]};
+    const uint32_t nLength = LoadSmallTrailerLength(abTail);
     const TailReading tail{nLength, nTailPosition, nWhitening, TrailerVariant::Small};
     return RecogniseHeader(source, tail, details);
 }
@@ -315,11 +312,7 @@ std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t
     CWipedBytes work(nHeader + kSmallTailLength);
     const unsigned char nWhitening = WhiteningByte(settings.nType, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
-    const auto nLength = static_cast<uint32_t>(nDataLength);
-    work[nHeader + 0] = static_cast<unsigned char>(nLength >> 16);
-    work[nHeader + 1] = static_cast<unsigned char>(nLength >> 8);
-    work[nHeader + 2] = static_cast<unsigned char>(nLength);
-    work[nHeader + 3] = static_cast<unsigned char>(nLength >> 24);
+    StoreSmallTrailerLength(static_cast<uint32_t>(nDataLength), work.Data() + nHeader);
     WhitenRange(work.Data(), 1, nHeader + 3, nWhitening);
     work[nHeader + 4] = nWhitening;
     CipherHeader(work.Data(), nHeader, pHead, HeadLengthFor(nDataLength), true);
@@ -336,9 +329,7 @@ std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t
     const unsigned char nWhitening = WhiteningByte(settings.nType, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
     // Little-endian, then rotated left by one bit as one 8-byte string.
-    const auto nLength = static_cast<uint64_t>(nDataLength);
-    for (size_t k = 0; k < 8; ++k)
-        work[nHeader + k] = static_cast<unsigned char>(nLength >> (8 * k));
+    StoreLittleEndian64(static_cast<uint64_t>(nDataLength), work.Data() + nHeader);
     RotateBufferLeft(work.Data() + nHeader, 8);
     WhitenRange(work.Data(), 1, nHeader + 7, nWhitening);
     work[nHeader + 8] = nWhitening;

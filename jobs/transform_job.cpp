@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "cipher/chunk_keystream.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
 #include "jobs/read_ahead.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 

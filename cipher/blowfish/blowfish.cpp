@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "cipher/blowfish/blowfish_tables.h"
-#include "cipher/blowfish/block_bytes.h"
+#include "cipher/byte_order.h"
 #include "cipher/rotate.h"
 #include "cipher/secure_wipe.h"
 

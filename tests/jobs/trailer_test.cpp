@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "jobs/runtime_random.h"
@@ -58,16 +59,18 @@ int32_t ReadTrailerOf(const std::string& strPath, int32_t (*reader)(int) = &Read
 
 Bytes SmallTail(uint32_t nLength, unsigned char nWhitening)
 {
-    return {static_cast<unsigned char>((nLength >> 16) ^ nWhitening),
-            static_cast<unsigned char>((nLength >> 8) ^ nWhitening), static_cast<unsigned char>(nLength ^ nWhitening),
-            static_cast<unsigned char>((nLength >> 24) ^ nWhitening), nWhitening};
+    Bytes tail(4);
+    StoreSmallTrailerLength(nLength, tail.data());
+    for (auto& byte : tail)
+        byte ^= nWhitening;
+    tail.push_back(nWhitening);
+    return tail;
 }
 
 Bytes LargeTail(uint64_t nLength, unsigned char nWhitening)
 {
     Bytes tail(8);
-    for (size_t k = 0; k < 8; ++k)
-        tail[k] = static_cast<unsigned char>(nLength >> (8 * k));
+    StoreLittleEndian64(nLength, tail.data());
     RotateBufferLeft(tail.data(), 8);
     for (auto& byte : tail)
         byte ^= nWhitening;
