@@ -1,7 +1,6 @@
 #include "jobs/trailer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -252,50 +251,6 @@ bool RecogniseTrailer(TrailerSource& source, TrailerDetails& details)
     return RecogniseHeader(source, tail, details);
 }
 
-// --- appending -----------------------------------------------------------------
-
-using TrailerBuilder = std::vector<unsigned char> (*)(const unsigned char*, int64_t, const JobSettings&,
-                                                      CRuntimeRandom&);
-
-// Reads the head of the open file of nDataLength bytes and appends the trailer built for it.
-int AppendBuiltTrailer(IFileLayer& layer, int nFile, int64_t nDataLength, TrailerBuilder build,
-                       const JobSettings& settings, CRuntimeRandom& random)
-{
-    unsigned char abHead[kHeadLength];
-    size_t nHead = 0;
-    int nReadError = 0;
-    if (!ReadHead(layer, nFile, nDataLength, abHead, nHead, nReadError))
-        return nReadError != 0 ? nReadError : (errno != 0 ? errno : EIO);
-    if (nHead == 0)
-        return 0;
-    const std::vector<unsigned char> trailer = build(abHead, nDataLength, settings, random);
-    if (layer.Seek(nFile, 0, SEEK_END) != static_cast<off_t>(nDataLength))
-        return errno != 0 ? errno : EIO;
-    return WriteFully(layer, nFile, trailer.data(), trailer.size());
-}
-
-int AppendTrailerOfVariant(const std::string& strPath, bool bLarge, const JobSettings& settings,
-                           CRuntimeRandom& random)
-{
-    if (settings.strPassword.size() > kMaxTrailerPassword)
-        return EINVAL;
-    IFileLayer& layer = ActiveFileLayer();
-    CLayerFile file(layer, layer.Open(strPath.c_str(), O_RDWR | O_CLOEXEC, 0));
-    if (!file.IsOpen())
-        return errno;
-    const off_t nDataLength = layer.Seek(file.Get(), 0, SEEK_END);
-    if (nDataLength < 0)
-        return errno;
-    if (!bLarge && nDataLength >= kLargeTrailerFrom) {
-        file.Close();
-        return AppendLargeTrailer(strPath, settings, random);
-    }
-    const int nError = AppendBuiltTrailer(layer, file.Get(), nDataLength,
-                                          bLarge ? &BuildLargeTrailer : &BuildSmallTrailer, settings, random);
-    const int nCloseError = file.Close();
-    return nError != 0 ? nError : nCloseError;
-}
-
 } // namespace
 
 TrailerDetails::~TrailerDetails()
@@ -347,16 +302,6 @@ std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDat
     return BuildSmallTrailer(pHead, nDataLength, settings, random);
 }
 
-int AppendTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random)
-{
-    return AppendTrailerOfVariant(strPath, false, settings, random);
-}
-
-int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random)
-{
-    return AppendTrailerOfVariant(strPath, true, settings, random);
-}
-
 bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError)
 {
     TrailerSource source{ActiveFileLayer(), nFile};
@@ -371,13 +316,4 @@ int32_t ReadTrailer(int nFile)
 {
     TrailerDetails details;
     return ReadTrailerDetails(nFile, details) ? details.nTrailerLength : 0;
-}
-
-int32_t ReadLargeTrailer(int nFile)
-{
-    TrailerSource source{ActiveFileLayer(), nFile};
-    TrailerDetails details;
-    const bool bRecognised = RecogniseLargeTrailer(source, details);
-    source.layer.Seek(nFile, 0, SEEK_SET);
-    return bRecognised ? details.nTrailerLength : 0;
 }

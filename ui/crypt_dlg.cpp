@@ -61,8 +61,8 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
     InstallOwnerDrawAccessibility();
     CreateControls();
     ConnectHandlers();
-    if (OnInitDialog())
-        Control<QLineEdit>(*this, IDC_SOURCE).setFocus();
+    OnInitDialog();
+    Control<QLineEdit>(*this, IDC_SOURCE).setFocus();
 }
 
 CCryptDlg::~CCryptDlg()
@@ -125,7 +125,7 @@ void CCryptDlg::ConnectHandlers()
     connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
 }
 
-bool CCryptDlg::OnInitDialog()
+void CCryptDlg::OnInitDialog()
 {
     UpdateData(false);
     m_bBusy = false;
@@ -133,9 +133,7 @@ bool CCryptDlg::OnInitDialog()
     setWindowIcon(m_hIcon);
 
     m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
-    m_editSource.m_bFolders = false;
     m_editDest.SubclassDlgItem(Control<QLineEdit>(*this, IDC_DEST));
-    m_editDest.m_bFolders = false;
 
     OnSetCursor(this);
     for (const auto& [nId, pControl] : m_controls)
@@ -143,7 +141,6 @@ bool CCryptDlg::OnInitDialog()
     // Pointer moves reach the application's filters even where no control
     // tracks the mouse.
     qApp->installEventFilter(this);
-    return true;
 }
 
 void CCryptDlg::SetDialogTexts()
@@ -208,11 +205,10 @@ void CCryptDlg::DoDataExchange(CDataExchange& dx)
     DDX_Radio(dx, MethodGroup(), m_nMethod);
 }
 
-bool CCryptDlg::UpdateData(bool bSaveAndValidate)
+void CCryptDlg::UpdateData(bool bSaveAndValidate)
 {
     CDataExchange dx(bSaveAndValidate);
     DoDataExchange(dx);
-    return true;
 }
 
 void CCryptDlg::PostCommand(int nId)

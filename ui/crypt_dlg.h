@@ -53,7 +53,7 @@ public:
 
     // Saving (true) reads the controls into the settings; loading (false)
     // sets the controls from them.
-    bool UpdateData(bool bSaveAndValidate = true);
+    void UpdateData(bool bSaveAndValidate = true);
 
     // What opens the web link and, with "open when done", the output;
     // tests put their own in place of the user's programs.
@@ -74,7 +74,7 @@ protected:
     void DoDataExchange(CDataExchange& dx);
     // Sees every event before it is handled: here, the pointer's moves.
     bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
-    bool OnInitDialog();
+    void OnInitDialog();
     void OnCancel();
 
     // Qt's ways out: the Escape key, the window manager's close

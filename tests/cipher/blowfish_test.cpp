@@ -85,7 +85,7 @@ TEST(BlowfishKeySetUp, NullOrEmptyKeyUsesTheDefaultKey)
 TEST(BlowfishConstruction, KeepsTheChainingBlock)
 {
     const CBlowfish withIV(kKey.data(), 16, 0, kIV);
-    EXPECT_EQ(withIV.m_nIV[0], kIV[0]);
+    EXPECT_EQ(withIV.m_nChain[0], kIV[0]);
     EXPECT_EQ(withIV.m_nChain[1], kIV[1]);
     const CBlowfish withoutIV(kKey.data(), 16, 0, nullptr);
     EXPECT_EQ(withoutIV.m_nChain[0], 0u);
