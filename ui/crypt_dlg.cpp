@@ -69,7 +69,7 @@ CCryptDlg::~CCryptDlg()
 {
     // A probe still under way must not report into a dialog that is going.
     qDeleteAll(findChildren<CUrlProbe*>(Qt::FindDirectChildrenOnly));
-    WaitForWorkers();
+    m_jobRunner.WaitForWorkers();
 }
 
 int CCryptDlg::DoModal()
@@ -123,12 +123,15 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
     // Typed, browsed, dropped or given at the start: every way ends in the field's text.
     connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
+    // The worker waits until the window has said that its job was stopped.
+    connect(&m_jobRunner, &CJobRunner::jobEnded, this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
+    connect(&m_jobRunner, &CJobRunner::jobStopped, this, &CCryptDlg::OnJobStopped, Qt::BlockingQueuedConnection);
 }
 
 void CCryptDlg::OnInitDialog()
 {
     UpdateData(false);
-    m_bBusy = false;
+    m_jobRunner.ClearBusyFlag();
     SetDialogTexts();
     setWindowIcon(m_hIcon);
 
@@ -267,7 +270,7 @@ void CCryptDlg::OnCancel()
     // Taking the busy flag in the same step as testing it keeps the window
     // open while a job runs, and keeps a worker that has not yet begun its job
     // from beginning it once the window has decided to go.
-    if (m_bBusy.exchange(true)) {
+    if (m_jobRunner.TakeBusyFlag()) {
         AskToStopJob();
         return;
     }

@@ -416,7 +416,7 @@ private:
     // running and ends without a word.
     void CheckSecondStartDoesNothing()
     {
-        const auto workers = [this] { return m_pDlg->findChildren<QThread*>(Qt::FindDirectChildrenOnly).size(); };
+        const auto workers = [this] { return m_pDlg->findChildren<QThread*>().size(); };
         QCOMPARE(workers(), qsizetype(1));
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QTRY_COMPARE(workers(), qsizetype(2));
