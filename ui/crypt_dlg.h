@@ -1,6 +1,5 @@
 #pragma once
-// The window keeps the names its description gives it; each stands here for a
-// Qt mechanism:
+// The window keeps its established names; each stands here for a Qt mechanism:
 //   CCryptDlg, DoModal          a QDialog and its exec()
 //   OnInitDialog                the end of the constructor, once the controls exist
 //   GetDlgItem, SetDlgItemText  the controls built from template 102, looked up by id
