@@ -22,6 +22,7 @@
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/chunk_keystream.h"
+#include "cipher/crc32.h"
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/md5.h"
@@ -271,7 +272,7 @@ void BM_Crc32Digest(benchmark::State& state)
     // The block keystream set-up's use: one 16-byte digest at a time.
     const auto data = Chunk(16);
     for (auto _ : state)
-        benchmark::DoNotOptimize(CMd5::Crc32(data.data(), 16));
+        benchmark::DoNotOptimize(Crc32(data.data(), 16));
     state.SetBytesProcessed(state.iterations() * 16);
 }
 BENCHMARK(BM_Crc32Digest);

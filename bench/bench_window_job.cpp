@@ -18,12 +18,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "res/message_ids.h"
 #include "ui/crypt_dlg.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace {
-
-constexpr int kJobDoneMessage = 3009;
 
 int Usage()
 {
@@ -66,7 +65,7 @@ int main(int argc, char* argv[])
     QTest::mouseClick(pStart, Qt::LeftButton);
     if (!answerer.WaitForBoxes(1, 3600 * 1000))
         return 1;
-    if (answerer.Boxes().front().strText != MessageTextOf(kJobDoneMessage)) {
+    if (answerer.Boxes().front().strText != MessageTextOf(MSG_JOB_DONE)) {
         std::fprintf(stderr, "the job did not end well: %s\n", qPrintable(answerer.Boxes().front().strText));
         return 1;
     }

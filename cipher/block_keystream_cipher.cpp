@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "cipher/secure_wipe.h"
@@ -119,7 +120,7 @@ void CBlockKeystreamCipher::MakeBlock(unsigned char* pKey, uint32_t nKeyLength, 
     CMd5 md5;
     unsigned char abDigest[kDigestSize];
     md5.Digest(pKey, nKeyLength, abDigest);
-    uint32_t nCrc = CMd5::Crc32(abDigest, kDigestSize);
+    uint32_t nCrc = Crc32(abDigest, kDigestSize);
 
     for (int32_t nPiece = 0; nPiece < m_nBlockSize / kDigestSize; ++nPiece) {
         RotateTimes(abDigest, kDigestSize, static_cast<int32_t>(nCrc & 7u), (nCrc & 1u) != 0);
@@ -127,7 +128,7 @@ void CBlockKeystreamCipher::MakeBlock(unsigned char* pKey, uint32_t nKeyLength, 
         std::memcpy(pPiece, abDigest, kDigestSize);
         // Chained digests on one object start from the zeroed context, not the MD5 start values.
         md5.Digest(pPiece, kDigestSize, abDigest);
-        nCrc = CMd5::Crc32(abDigest, kDigestSize);
+        nCrc = Crc32(abDigest, kDigestSize);
     }
     SecureWipe(abDigest, sizeof abDigest);
 }

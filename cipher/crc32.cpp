@@ -1,6 +1,6 @@
-#include <array>
+#include "cipher/crc32.h"
 
-#include "cipher/md5.h"
+#include <array>
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
 } // namespace
 
-uint32_t CMd5::Crc32(const unsigned char* pData, int32_t nLength)
+uint32_t Crc32(const unsigned char* pData, int32_t nLength)
 {
     if (nLength <= 0)
         return 0;

@@ -144,15 +144,14 @@ void CLfsrCipher::SetKey(const char* pszPassword, int32_t nType)
     SecureWipe(abExtended, sizeof abExtended);
 }
 
-void CLfsrCipher::GetKey(std::string& strKey) const
-{
-    strKey = m_strKey;
-}
-
 void CLfsrCipher::Process(const char* pszPassword, unsigned char* pBuffer, int32_t nLength, int32_t nType)
 {
     SetKey(pszPassword, nType & 0xFFF);
+    XorKeystream(pBuffer, nLength);
+}
 
+void CLfsrCipher::XorKeystream(unsigned char* pBuffer, int32_t nLength)
+{
     Register reg1{m_nReg1, m_nMask1, m_nOr1, m_nAnd1};
     Register reg2{m_nReg2, m_nMask2, m_nOr2, m_nAnd2};
     Register reg3{m_nReg3, m_nMask3, m_nOr3, m_nAnd3};

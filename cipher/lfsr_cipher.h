@@ -12,9 +12,12 @@ public:
 
     // Derives the key from pszPassword (zero-terminated, may be null) and the
     // low 12 bits of nType, then XORs nLength bytes of pBuffer with the keystream.
-    virtual void Process(const char* pszPassword, unsigned char* pBuffer, int32_t nLength, int32_t nType);
-    virtual void SetKey(const char* pszPassword, int32_t nType);
-    virtual void GetKey(std::string& strKey) const;
+    void Process(const char* pszPassword, unsigned char* pBuffer, int32_t nLength, int32_t nType);
+    void SetKey(const char* pszPassword, int32_t nType);
+    // Process's generator alone: XORs nLength bytes of pBuffer with the keystream
+    // from the registers as they stand, reporting progress, and leaves the
+    // registers where the keystream ends.
+    void XorKeystream(unsigned char* pBuffer, int32_t nLength);
 
     ProgressState m_progress;
     std::string m_strKey;

@@ -2,24 +2,12 @@
 
 #include <cstring>
 
+#include "cipher/byte_order.h"
 #include "cipher/secure_wipe.h"
 
 namespace {
 
 constexpr unsigned char kPadding[64] = {0x80};
-
-inline uint32_t LoadLittleEndian(const unsigned char* p)
-{
-    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-
-inline void StoreLittleEndian(uint32_t n, unsigned char* p)
-{
-    p[0] = static_cast<unsigned char>(n);
-    p[1] = static_cast<unsigned char>(n >> 8);
-    p[2] = static_cast<unsigned char>(n >> 16);
-    p[3] = static_cast<unsigned char>(n >> 24);
-}
 
 inline uint32_t RotateLeft(uint32_t x, int n)
 {

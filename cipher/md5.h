@@ -19,9 +19,6 @@ public:
 
     void Digest(const unsigned char* pData, uint32_t nLength, unsigned char* pOut16);
 
-    // Standard CRC-32 (reflected 0xEDB88320); 0 for a length of 0 or less.
-    static uint32_t Crc32(const unsigned char* pData, int32_t nLength);
-
 private:
     void Init();
     void Update(const unsigned char* pData, uint32_t nLength);

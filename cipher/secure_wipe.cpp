@@ -14,3 +14,11 @@ void SecureWipe(std::string& str)
     SecureWipe(str.data(), str.size());
     str.clear();
 }
+
+void SecureWipe(std::vector<unsigned char>& bytes)
+{
+    // The whole capacity: a buffer shortened earlier keeps the old bytes behind its end.
+    bytes.resize(bytes.capacity());
+    SecureWipe(bytes.data(), bytes.size());
+    bytes.clear();
+}

@@ -11,21 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "cipher/secure_wipe.h"
 #include "cli/batch_names.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
 #include "jobs/interrupt_cleanup.h"
-#include "jobs/job_messages.h"
 #include "jobs/jobs.h"
-#include "jobs/secure_wipe.h"
+#include "res/message_ids.h"
 
 namespace {
 
-constexpr int32_t MSG_DEST_IS_A_SOURCE = 3041;
-constexpr int32_t MSG_DEST_TAKEN_IN_CALL = 3042;
-constexpr int32_t MSG_DEST_FOLDER_UNUSABLE = 3043;
 
 using FileIdentity = std::pair<dev_t, ino_t>;
 

@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <string>
 
+#include "cipher/secure_wipe.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
 #include "jobs/job_error.h"
 #include "jobs/recorded_password.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/trailer_lookup.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "jobs/default_opener.h"
 #include "jobs/file_io.h"
-#include "jobs/job_messages.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 
 void PrintProblem(const std::string& strText)
@@ -79,17 +79,12 @@ bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
     return true;
 }
 
-// The title carries the percentage: it is the progress line. The title the job
-// puts back at its end is the empty one it found, which clears the line.
-void CCliHost::SetTitle(const std::string& strTitle)
+// The progress line says what the window's title says while a job runs.
+void CCliHost::SetProgress(int nPercent)
 {
-    m_strTitle = strTitle;
     if (!m_bShowProgress)
         return;
-    if (strTitle.empty()) {
-        ClearProgressLine();
-        return;
-    }
+    const std::string strTitle = m_progressTitle.For(nPercent);
     const std::string strName = m_strJobSource.empty() ? std::string() : PrintableFileName(m_strJobSource) + ": ";
     std::fprintf(stderr, "\r%s%s\x1b[K", strName.c_str(), strTitle.c_str());
     std::fflush(stderr);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "jobs/job_host.h"
+#include "res/progress_title.h"
 
 // The command line's side of a job: messages on stderr, progress as one
 // rewritten line on stderr when that is a terminal, the opener for --open.
@@ -14,10 +15,9 @@ public:
     void ShowError(const JobError& error) override;
     bool AnnounceWaitForReader(const std::string& strPath) override;
     void NotePasswordCodePage(int nCodePage) override;
-    std::string GetTitle() override { return m_strTitle; }
-    void SetTitle(const std::string& strTitle) override;
-    void SetProgress(int) override {}
-    void PumpOneMessage() override {}
+    void ProgressStarted() override {}
+    void SetProgress(int nPercent) override;
+    void ProgressEnded() override { ClearProgressLine(); }
     void OpenWithDefaultProgram(const std::string& strPath) override;
 
     // One job of several: its lines name it. Its completion says which source went
@@ -33,7 +33,7 @@ private:
     bool m_bShowProgress;
     bool m_bQuiet;
     bool m_bLineShown = false;
-    std::string m_strTitle;
+    CProgressTitle m_progressTitle;
     std::string m_strJobSource;  // empty: the only job of the call
     std::string m_strJobDest;
     int32_t m_nLastErrorId = 0;

@@ -17,25 +17,43 @@ enum CommandMask : unsigned {
     kAll = kJobs | kInfo | kCheck,
 };
 
-struct KnownOption {
-    char cShort;            // 0: long form only
-    const char* pszLong;
-    bool bTakesValue;
-    unsigned nCommands;     // CommandMask: where the option means something
+enum class OptionId {
+    Type, Method, PasswordFile, PasswordEncoding, ToDir, ForceOverwrite, Force, Open, Quiet, Help, Version,
 };
 
+// One option: how it is written, where it applies, and its lines in --help.
+struct KnownOption {
+    OptionId id;
+    char cShort;            // 0: long form only
+    const char* pszLong;
+    const char* pszValue;   // the value's name in --help; null: the option takes none
+    unsigned nCommands;     // CommandMask: where the option means something
+    const char* pszHelp;    // its description, a line per '\n'
+};
+
+// In the order --help lists them.
 const KnownOption kOptions[] = {
-    {'t', "type", true, kJobs},
-    {'m', "method", true, kJobs},
-    {'p', "password-file", true, kJobs | kCheck},
-    {0, "password-encoding", true, kJobs},
-    {'d', "to-dir", true, kJobs},
-    {0, "force", false, kJobs},
-    {0, "force-overwrite", false, kJobs},
-    {0, "open", false, kJobs},
-    {'q', "quiet", false, kAll},
-    {'h', "help", false, kAll},
-    {'V', "version", false, kAll},
+    {OptionId::Type, 't', "type", "N", kJobs,
+     "cipher type 1 to 15, as \"Type N\" in the window (encrypt:\n"
+     "default 1; decrypt: default what the source's trailer records)"},
+    {OptionId::Method, 'm', "method", "N", kJobs,
+     "processing method 0, 1 or 2 (encrypt: default 0; decrypt:\n"
+     "default what the source's trailer records)"},
+    {OptionId::PasswordFile, 'p', "password-file", "F", kJobs | kCheck,
+     "read the password from F: its first line, without the line end"},
+    {OptionId::PasswordEncoding, 0, "password-encoding", "NAME", kJobs,
+     "key with the password in this encoding, e.g. CP1252 (default UTF-8)"},
+    {OptionId::ToDir, 'd', "to-dir", "DIR", kJobs,
+     "write each SOURCE into the folder DIR: encrypt adds .enc to its\n"
+     "name, decrypt takes .enc away (or adds .dec when there is none)"},
+    {OptionId::ForceOverwrite, 0, "force-overwrite", nullptr, kJobs,
+     "with --to-dir: replace destinations that exist (kept otherwise)"},
+    {OptionId::Force, 0, "force", nullptr, kJobs,
+     "decrypt even without a trailer, or one that records other settings"},
+    {OptionId::Open, 0, "open", nullptr, kJobs, "open DESTINATION with its default program afterwards"},
+    {OptionId::Quiet, 'q', "quiet", nullptr, kAll, "no progress display"},
+    {OptionId::Help, 'h', "help", nullptr, kAll, "show this help"},
+    {OptionId::Version, 'V', "version", nullptr, kAll, "show the version"},
 };
 
 const KnownOption* FindShort(char c)
@@ -56,6 +74,37 @@ const KnownOption* FindLong(const std::string& strName)
     return nullptr;
 }
 
+// "  -t, --type N", the option as --help names it.
+std::string OptionSynopsis(const KnownOption& option)
+{
+    std::string strSynopsis = option.cShort != 0 ? std::string("  -") + option.cShort + ", " : std::string(6, ' ');
+    strSynopsis += std::string("--") + option.pszLong;
+    if (option.pszValue != nullptr)
+        strSynopsis += std::string(" ") + option.pszValue;
+    return strSynopsis;
+}
+
+// Every option of the table: its synopsis, then its description from column
+// kHelpColumn on (on a line of its own after a synopsis that reaches it).
+std::string OptionHelp()
+{
+    constexpr size_t kHelpColumn = 26;
+    std::string strHelp;
+    for (const KnownOption& option : kOptions) {
+        const std::string strSynopsis = OptionSynopsis(option);
+        strHelp += strSynopsis;
+        strHelp += strSynopsis.size() < kHelpColumn ? std::string(kHelpColumn - strSynopsis.size(), ' ')
+                                                    : "\n" + std::string(kHelpColumn, ' ');
+        for (const char* p = option.pszHelp; *p != '\0'; ++p) {
+            strHelp += *p;
+            if (*p == '\n')
+                strHelp += std::string(kHelpColumn, ' ');
+        }
+        strHelp += '\n';
+    }
+    return strHelp;
+}
+
 bool ParseNumber(const std::string& strText, int32_t nLow, int32_t nHigh, int32_t& nValue)
 {
     const char* pEnd = strText.data() + strText.size();
@@ -70,33 +119,27 @@ public:
     bool Apply(const KnownOption& option, const std::string& strValue)
     {
         m_given.push_back(&option);
-        const std::string strLong = option.pszLong;
-        switch (option.cShort) {
-        case 't':
+        switch (option.id) {
+        case OptionId::Type:
             m_options.bTypeGiven = true;
             return ParseNumber(strValue, 1, 15, m_options.nTypeNumber) || Fail("the type must be a number from 1 to 15");
-        case 'm':
+        case OptionId::Method:
             m_options.bMethodGiven = true;
             return ParseNumber(strValue, 0, 2, m_options.nMethod) || Fail("the method must be 0, 1 or 2");
-        case 'p':
+        case OptionId::PasswordFile:
             m_options.strPasswordFile = strValue;
             return !strValue.empty() || Fail("the password file needs a name");
-        case 'd':
+        case OptionId::PasswordEncoding: return TakePasswordEncoding(strValue);
+        case OptionId::ToDir:
             m_options.strToDir = strValue;
             return !strValue.empty() || Fail("the folder of --to-dir needs a name");
-        case 'q': m_options.bQuiet = true; return true;
-        case 'h': m_options.bHelp = true; return true;
-        case 'V': m_options.bVersion = true; return true;
-        default: break;
+        case OptionId::ForceOverwrite: m_options.bForceOverwrite = true; return true;
+        case OptionId::Force: m_options.bForce = true; return true;
+        case OptionId::Open: m_options.bOpen = true; return true;
+        case OptionId::Quiet: m_options.bQuiet = true; return true;
+        case OptionId::Help: m_options.bHelp = true; return true;
+        case OptionId::Version: m_options.bVersion = true; return true;
         }
-        if (strLong == "password-encoding")
-            return TakePasswordEncoding(strValue);
-        if (strLong == "force")
-            m_options.bForce = true;
-        else if (strLong == "force-overwrite")
-            m_options.bForceOverwrite = true;
-        else
-            m_options.bOpen = true;
         return true;
     }
 
@@ -122,7 +165,7 @@ public:
         const KnownOption* pOption = FindLong(strName);
         if (pOption == nullptr)
             return Fail("unknown option '--" + strName + "'");
-        if (!pOption->bTakesValue) {
+        if (pOption->pszValue == nullptr) {
             return nEquals == std::string::npos ? Apply(*pOption, {})
                                                 : Fail("option '--" + strName + "' takes no value");
         }
@@ -140,7 +183,7 @@ public:
             const KnownOption* pOption = FindShort(strArg[k]);
             if (pOption == nullptr)
                 return Fail(std::string("unknown option '-") + strArg[k] + "'");
-            if (!pOption->bTakesValue) {
+            if (pOption->pszValue == nullptr) {
                 if (!Apply(*pOption, {}))
                     return false;
                 continue;
@@ -274,7 +317,7 @@ bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& option
     return TakeCommand(operands, options, parser, strProblem);
 }
 
-const char* UsageText()
+std::string UsageText()
 {
     return "Usage: zeltacrypt-cli encrypt [options] SOURCE DESTINATION\n"
            "       zeltacrypt-cli decrypt [options] SOURCE DESTINATION\n"
@@ -288,21 +331,7 @@ const char* UsageText()
            "whether the password is the one each FILE's trailer records (exit status 0\n"
            "when it is for every FILE) and writes nothing.\n"
            "\n"
-           "  -t, --type N            cipher type 1 to 15, as \"Type N\" in the window (encrypt:\n"
-           "                          default 1; decrypt: default what the source's trailer records)\n"
-           "  -m, --method N          processing method 0, 1 or 2 (encrypt: default 0; decrypt:\n"
-           "                          default what the source's trailer records)\n"
-           "  -p, --password-file F   read the password from F: its first line, without the line end\n"
-           "      --password-encoding NAME\n"
-           "                          key with the password in this encoding, e.g. CP1252 (default UTF-8)\n"
-           "  -d, --to-dir DIR        write each SOURCE into the folder DIR: encrypt adds .enc to its\n"
-           "                          name, decrypt takes .enc away (or adds .dec when there is none)\n"
-           "      --force-overwrite   with --to-dir: replace destinations that exist (kept otherwise)\n"
-           "      --force             decrypt even without a trailer, or one that records other settings\n"
-           "      --open              open DESTINATION with its default program afterwards\n"
-           "  -q, --quiet             no progress display\n"
-           "  -h, --help              show this help\n"
-           "  -V, --version           show the version\n"
+           + OptionHelp() +
            "\n"
            "Without -t or -m, decrypt takes the type and the method from the source's\n"
            "trailer; the password never comes from there. With --to-dir each SOURCE is a\n"

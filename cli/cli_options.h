@@ -31,4 +31,6 @@ struct CliOptions {
 // what is wrong, in a few words.
 bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& options, std::string& strProblem);
 
-const char* UsageText();
+// --help: the usage, what the program does, and every option from the table
+// that parsing reads.
+std::string UsageText();

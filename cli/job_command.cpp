@@ -4,13 +4,13 @@
 
 #include <atomic>
 
+#include "cipher/secure_wipe.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/password_source.h"
 #include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
 #include "jobs/recorded_settings.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/trailer_lookup.h"
 
 namespace {

@@ -22,7 +22,7 @@ int main(int nArgs, char** apszArgs)
         return kExitUsage;
     }
     if (options.bHelp) {
-        std::fputs(UsageText(), stdout);
+        std::fputs(UsageText().c_str(), stdout);
         return FinishStandardOutput(kExitDone);
     }
     if (options.bVersion) {

@@ -8,11 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cipher/secure_wipe.h"
 #include "cli/cli_host.h"
 #include "cli/quiet_terminal.h"
 #include "jobs/file_io.h"
 #include "jobs/secret_guard.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 

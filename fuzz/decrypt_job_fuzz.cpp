@@ -15,6 +15,7 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_job.h"
+#include "res/message_ids.h"
 
 namespace {
 
@@ -29,10 +30,10 @@ constexpr mode_t kUmask = 022;
 bool IsRefusalOfTheSource(int nId)
 {
     switch (nId) {
-    case 3010: // method 2: the size is no leading byte plus whole blocks
-    case 3014: // the trailer records other settings
-    case 3017: // method 2: the padding count cannot be right
-    case 3018: // no trailer, and not forced
+    case MSG_BAD_ENCRYPTED_SIZE: // method 2: the size is no leading byte plus whole blocks
+    case MSG_TRAILER_MISMATCH: // the trailer records other settings
+    case MSG_BAD_PADDING: // method 2: the padding count cannot be right
+    case MSG_NO_TRAILER: // no trailer, and not forced
         return true;
     default:
         return false;
@@ -42,11 +43,11 @@ bool IsRefusalOfTheSource(int nId)
 bool IsFailureOfTheFiles(int nId)
 {
     switch (nId) {
-    case 3007: // the source cannot be opened
-    case 3008: // the destination cannot be created
-    case 3015: // a read failed
-    case 3016: // a write failed
-    case 3023: // the source changed (its status could not be read again)
+    case MSG_SOURCE_UNREADABLE: // the source cannot be opened
+    case MSG_DEST_UNCREATABLE: // the destination cannot be created
+    case MSG_READ_FAILED: // a read failed
+    case MSG_WRITE_FAILED: // a write failed
+    case MSG_SOURCE_CHANGED: // the source changed (its status could not be read again)
         return true;
     default:
         return false;
@@ -163,7 +164,7 @@ void CheckOutputLength(const JobInput& input, const Bytes& output)
 void CheckUndisturbedRun(const JobInput& input, const JobRun& run)
 {
     if (run.outcome == JobOutcome::Done) {
-        FUZZ_CHECK(run.message.nId == 3009 && run.message.icon == MessageIcon::Exclamation);
+        FUZZ_CHECK(run.message.nId == MSG_JOB_DONE && run.message.icon == MessageIcon::Exclamation);
         CheckOutputLength(input, run.files.at(kOutput).contents);
     } else {
         FUZZ_CHECK(run.outcome == JobOutcome::Refused || run.outcome == JobOutcome::Failed);

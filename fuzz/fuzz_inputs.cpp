@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 
@@ -29,12 +30,11 @@ Bytes ForgedTail(int64_t nRecorded, unsigned char nWhitening, bool bLarge)
     Bytes tail;
     const auto nLength = static_cast<uint64_t>(nRecorded);
     if (!bLarge) {
-        const auto nSmall = static_cast<uint32_t>(nLength);
-        tail = {static_cast<unsigned char>(nSmall >> 16), static_cast<unsigned char>(nSmall >> 8),
-                static_cast<unsigned char>(nSmall), static_cast<unsigned char>(nSmall >> 24)};
+        tail.resize(4);
+        StoreSmallTrailerLength(static_cast<uint32_t>(nLength), tail.data());
     } else {
-        for (int k = 0; k < 8; ++k)
-            tail.push_back(static_cast<unsigned char>(nLength >> (8 * k)));
+        tail.resize(8);
+        StoreLittleEndian64(nLength, tail.data());
         RotateBufferLeft(tail.data(), 8);
     }
     for (unsigned char& b : tail)
@@ -60,10 +60,7 @@ bool Forge(const unsigned char* pData, size_t nLength, Forgery& forgery, Bytes& 
     if ((nFlags & kForgeOwnLength) != 0) {
         if (nLength < 8)
             return false;
-        uint64_t nRecorded = 0;
-        for (int k = 7; k >= 0; --k)
-            nRecorded = (nRecorded << 8) | pData[k];
-        forgery.nRecordedLength = static_cast<int64_t>(nRecorded);
+        forgery.nRecordedLength = static_cast<int64_t>(LoadLittleEndian64(pData));
         pData += 8;
         nLength -= 8;
     }

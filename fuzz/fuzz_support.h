@@ -29,15 +29,14 @@ public:
     };
 
     void ShowMessage(int nId, MessageIcon icon, const std::string&) override { m_messages.push_back({nId, icon}); }
-    std::string GetTitle() override { return m_strTitle; }
-    void SetTitle(const std::string& strTitle) override { m_strTitle = strTitle; }
-    void SetProgress(int nPercent) override { m_nProgress = nPercent; }
-    void PumpOneMessage() override {}
+    void ProgressStarted() override { ++m_nProgressStarts; }
+    void SetProgress(int) override {}
+    void ProgressEnded() override { ++m_nProgressEnds; }
     void OpenWithDefaultProgram(const std::string&) override { FuzzFailure("a job opened its output"); }
 
     std::vector<Message> m_messages;
-    std::string m_strTitle = "fuzz";
-    int m_nProgress = 0;
+    int m_nProgressStarts = 0;
+    int m_nProgressEnds = 0;
 };
 
 // A folder of this process, on /dev/shm when there is one (no disk writes, fsync

@@ -42,8 +42,8 @@ JobRun RunMemoryJob(const Scene& scene, const JobSettings& settings, const Fault
         FUZZ_CHECK(!bBusy.load());
     }
     FUZZ_CHECK(host.m_messages.size() == 1);
-    FUZZ_CHECK(host.m_strTitle == "fuzz");
-    FUZZ_CHECK(host.m_nProgress == 0);
+    // A job whose work began ends its progress, whatever stopped it.
+    FUZZ_CHECK(host.m_nProgressStarts <= 1 && host.m_nProgressEnds == host.m_nProgressStarts);
     FUZZ_CHECK(files.OpenDescriptors() == 0);
     run.message = host.m_messages.front();
     run.files = FilesLeft(files);

@@ -1,8 +1,8 @@
 #pragma once
 // A job run in a file system held in memory (no disk, no syncs that cost), with
 // one fault planned: what it said and every file it left in its folder. The run
-// itself checks what holds for any job: one message, the title and bar given
-// back, the busy flag free, no descriptor left open and no unnamed file alive.
+// itself checks what holds for any job: one message, its progress ended once
+// begun, the busy flag free, no descriptor left open and no unnamed file alive.
 
 #include <sys/stat.h>
 

@@ -18,6 +18,7 @@
 #include "fuzz/reference_body.h"
 #include "jobs/recorded_password.h"
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ Scene SceneWith(const char* pszName, const Bytes& contents)
 // The job's output, after checking that the job is done and left nothing else.
 const Bytes& DoneOutput(const JobRun& run, const char* pszSource, const char* pszDest)
 {
-    FUZZ_CHECK(run.outcome == JobOutcome::Done && run.message.nId == 3009);
+    FUZZ_CHECK(run.outcome == JobOutcome::Done && run.message.nId == MSG_JOB_DONE);
     FUZZ_CHECK(run.files.size() == 2 && run.files.count(pszSource) == 1 && run.files.count(pszDest) == 1);
     const FileState& output = run.files.at(pszDest);
     FUZZ_CHECK((output.status.st_mode & 07777) == (kPlainMode & ~kUmask));
@@ -147,18 +148,18 @@ void CheckChangedSetting(const RoundTripInput& input, const Bytes& encrypted)
     const JobRun run = RunMemoryJob(SceneWith(kEncrypted, encrypted), settings, FaultPlan{});
     FUZZ_CHECK(run.files.at(kEncrypted).contents == encrypted);
     if (run.outcome == JobOutcome::Done) {
-        FUZZ_CHECK(run.message.nId == 3009 && run.files.size() == 2);
+        FUZZ_CHECK(run.message.nId == MSG_JOB_DONE && run.files.size() == 2);
         // Only a file without a trailer, a forced job, or the same password gets this far.
         FUZZ_CHECK(encrypted.empty() || settings.bForce || bSamePassword);
         return;
     }
     FUZZ_CHECK(run.files.size() == 1);
     if (!encrypted.empty() && !settings.bForce && !bSamePassword) {
-        FUZZ_CHECK(run.outcome == JobOutcome::Refused && run.message.nId == 3014);
+        FUZZ_CHECK(run.outcome == JobOutcome::Refused && run.message.nId == MSG_TRAILER_MISMATCH);
         return;
     }
     // What is left: method 2's own checks of the size and the padding count.
-    FUZZ_CHECK(run.message.nId == 3010 || run.message.nId == 3017);
+    FUZZ_CHECK(run.message.nId == MSG_BAD_ENCRYPTED_SIZE || run.message.nId == MSG_BAD_PADDING);
 }
 
 } // namespace

@@ -65,11 +65,6 @@ void CheckReaders(int nFile, int64_t nSize, TrailerDetails& details, bool& bReco
     FUZZ_CHECK(nLength == 0 || (nLength >= 21 && nLength <= nSize));
 
     lseek(nFile, 0, SEEK_END);
-    const int32_t nLargeLength = ReadLargeTrailer(nFile);
-    FUZZ_CHECK(Position(nFile) == 0);
-    FUZZ_CHECK(nLargeLength == 0 || (nLargeLength >= 29 && nLargeLength <= nSize));
-
-    lseek(nFile, 0, SEEK_END);
     int nReadError = -1;
     bRecognised = ReadTrailerDetails(nFile, details, &nReadError);
     FUZZ_CHECK(Position(nFile) == 0);
@@ -83,7 +78,7 @@ void CheckReaders(int nFile, int64_t nSize, TrailerDetails& details, bool& bReco
     FUZZ_CHECK(details.nMethod >= 0 && details.nMethod <= 2);
     FUZZ_CHECK(details.nType >= 0 && details.nType <= 15);
     FUZZ_CHECK(details.strPassword.size() <= kMaxTrailerPassword);
-    FUZZ_CHECK((details.variant == TrailerVariant::Large) == (nLength == nLargeLength));
+    FUZZ_CHECK(details.variant != TrailerVariant::Large || nLength >= 29);
 }
 
 // What a recognised trailer records, written again by the writer, reads back the same.

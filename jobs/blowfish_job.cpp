@@ -10,14 +10,14 @@
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/chunk_pipeline.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
-#include "jobs/job_messages.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/worker_pool.h"
+#include "res/message_ids.h"
 
 namespace {
 
@@ -172,7 +172,7 @@ JobOutcome BlowfishBody(CJobContext& context)
         if (nSize % kBlock != 1)
             RefuseJob(MSG_BAD_ENCRYPTED_SIZE);
     }
-    context.SaveTitle();
+    context.StartProgress();
     if (!source)
         source.emplace(context.Layer(), OpenJobSource(context, nSize));
 

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/job_frame.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/worker_pool.h"
 
 // Chunks that travel together: read one after another, transformed together by

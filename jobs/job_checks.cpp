@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <unistd.h>
 
-#include "jobs/job_messages.h"
+#include "res/message_ids.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "jobs/file_io.h"
-#include "jobs/job_messages.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 
 JobFile FileOfMessage(int32_t nMessageId)

@@ -8,15 +8,15 @@
 #include <new>
 #include <system_error>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
 #include "jobs/job_checks.h"
-#include "jobs/job_messages.h"
 #include "jobs/password_encoding.h"
 #include "jobs/recorded_password.h"
 #include "jobs/recorded_settings.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/source_file.h"
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 
 namespace {
 
@@ -120,10 +120,8 @@ CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
 
 CJobContext::~CJobContext()
 {
-    if (m_bTitleSaved) {
-        m_host.SetTitle(m_strSavedTitle);
-        m_host.SetProgress(0);
-    }
+    if (m_bProgressStarted)
+        m_host.ProgressEnded();
     SecureWipe(m_settings.strPassword);
     SecureWipe(m_strTypedPassword);
 }
@@ -146,10 +144,10 @@ void CJobContext::KeyWithRecordedPassword(const std::string& strRecorded)
     m_settings.strPassword.assign(strRecorded);
 }
 
-void CJobContext::SaveTitle()
+void CJobContext::StartProgress()
 {
-    m_strSavedTitle = m_host.GetTitle();
-    m_bTitleSaved = true;
+    m_host.ProgressStarted();
+    m_bProgressStarted = true;
 }
 
 void CJobContext::StopIfRequested() const

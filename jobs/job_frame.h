@@ -14,7 +14,7 @@
 #include "jobs/jobs.h"
 #include "jobs/runtime_random.h"
 
-// What both file jobs share: the settings copy, the checks, the title, the
+// What both file jobs share: the settings copy, the checks, the progress, the
 // guard, the source, the destination with its trailer, and the ending.
 
 // Thrown inside a job to end it: its message is shown (with the file the message
@@ -35,7 +35,7 @@ struct JobStop {
 class CJobContext {
 public:
     CJobContext(const JobSettings& settings, IJobHost& host);
-    // Restores the title and the bar once SaveTitle() was called; wipes the password.
+    // Ends the host's progress once StartProgress() was called; wipes the password.
     ~CJobContext();
     CJobContext(const CJobContext&) = delete;
     CJobContext& operator=(const CJobContext&) = delete;
@@ -59,8 +59,8 @@ public:
     // password matched in an old code page.
     void KeyWithRecordedPassword(const std::string& strRecorded);
 
-    // The job has started: from here on its ending puts the title back and the bar to 0.
-    void SaveTitle();
+    // The job has started: from here on its ending ends the host's progress too.
+    void StartProgress();
     // Ends the job (StopJob) when its host has asked it to stop.
     void StopIfRequested() const;
 
@@ -82,8 +82,7 @@ private:
     IJobHost& m_host;
     IFileLayer& m_layer;
     CRuntimeRandom m_random;
-    std::string m_strSavedTitle;
-    bool m_bTitleSaved = false;
+    bool m_bProgressStarted = false;
     struct stat m_sourceStatus {};
     int64_t m_nSourceSize = 0;
 };

@@ -48,11 +48,14 @@ public:
     // code page nCodePage (1252, 932, ...), and the job keys with those bytes. A
     // host that says nothing more than that the job is done ignores it.
     virtual void NotePasswordCodePage(int nCodePage) { static_cast<void>(nCodePage); }
-    virtual std::string GetTitle() = 0;
-    virtual void SetTitle(const std::string& strTitle) = 0;
+    // Progress: the job's work begins (the window keeps the title it is to put
+    // back), then each change of the percentage done, 0 to 100 (the window shows
+    // it in its title and bar, the command line in its progress line), and once
+    // the job has ended, after its last message, the end (the display as it was).
+    // A job refused before its work began reports none of them.
+    virtual void ProgressStarted() = 0;
     virtual void SetProgress(int nPercent) = 0;
-    // Lets the host handle at most one pending event of the job's thread.
-    virtual void PumpOneMessage() = 0;
+    virtual void ProgressEnded() = 0;
     // Opens strPath with its default program (the run-after option).
     virtual void OpenWithDefaultProgram(const std::string& strPath) = 0;
     // The request that ends this host's job early, or null when it cannot be stopped.

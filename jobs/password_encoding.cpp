@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-#include "jobs/secure_wipe.h"
+#include "cipher/secure_wipe.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/job_frame.h"
-#include "jobs/secure_wipe.h"
 
 // Reads a job's source chunk by chunk on a thread of its own, a few chunks ahead of
 // the job, so that reading the source and writing the destination overlap on two

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/password_encoding.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 

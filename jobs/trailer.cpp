@@ -1,17 +1,17 @@
 #include "jobs/trailer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 
@@ -216,9 +216,7 @@ bool RecogniseLargeTrailer(TrailerSource& source, TrailerDetails& details)
     const unsigned char nWhitening = abTail[8];
     WhitenRange(abTail, 0, 7, nWhitening);
     RotateBufferRight(abTail, 8);
-    uint64_t nLength = 0;
-    for (int k = 7; k >= 0; --k)
-        nLength = (nLength << 8) | abTail[k];
+    const uint64_t nLength = LoadLittleEndian64(abTail);
     if (nLength > static_cast<uint64_t>(INT64_MAX))
         return false;
     const TailReading tail{static_cast<int64_t>(nLength), nTailPosition, nWhitening, TrailerVariant::Large};
@@ -248,55 +246,9 @@ bool RecogniseTrailer(TrailerSource& source, TrailerDetails& details)
         return RecogniseLargeTrailer(source, details);
     const unsigned char nWhitening = abTail[4];
     WhitenRange(abTail, 0, 3, nWhitening);
-    // Length bytes in the order bits 16-23, 8-15, 0-7, 24-31.
-    const uint32_t nLength = (uint32_t{abTail[3]} << 24) | (uint32_t{abTail[0]} << 16) |
-                             (uint32_t{abTail[1]} << 8) | uint32_t{abTail[2]};
+    const uint32_t nLength = LoadSmallTrailerLength(abTail);
     const TailReading tail{nLength, nTailPosition, nWhitening, TrailerVariant::Small};
     return RecogniseHeader(source, tail, details);
-}
-
-// --- appending -----------------------------------------------------------------
-
-using TrailerBuilder = std::vector<unsigned char> (*)(const unsigned char*, int64_t, const JobSettings&,
-                                                      CRuntimeRandom&);
-
-// Reads the head of the open file of nDataLength bytes and appends the trailer built for it.
-int AppendBuiltTrailer(IFileLayer& layer, int nFile, int64_t nDataLength, TrailerBuilder build,
-                       const JobSettings& settings, CRuntimeRandom& random)
-{
-    unsigned char abHead[kHeadLength];
-    size_t nHead = 0;
-    int nReadError = 0;
-    if (!ReadHead(layer, nFile, nDataLength, abHead, nHead, nReadError))
-        return nReadError != 0 ? nReadError : (errno != 0 ? errno : EIO);
-    if (nHead == 0)
-        return 0;
-    const std::vector<unsigned char> trailer = build(abHead, nDataLength, settings, random);
-    if (layer.Seek(nFile, 0, SEEK_END) != static_cast<off_t>(nDataLength))
-        return errno != 0 ? errno : EIO;
-    return WriteFully(layer, nFile, trailer.data(), trailer.size());
-}
-
-int AppendTrailerOfVariant(const std::string& strPath, bool bLarge, const JobSettings& settings,
-                           CRuntimeRandom& random)
-{
-    if (settings.strPassword.size() > kMaxTrailerPassword)
-        return EINVAL;
-    IFileLayer& layer = ActiveFileLayer();
-    CLayerFile file(layer, layer.Open(strPath.c_str(), O_RDWR | O_CLOEXEC, 0));
-    if (!file.IsOpen())
-        return errno;
-    const off_t nDataLength = layer.Seek(file.Get(), 0, SEEK_END);
-    if (nDataLength < 0)
-        return errno;
-    if (!bLarge && nDataLength >= kLargeTrailerFrom) {
-        file.Close();
-        return AppendLargeTrailer(strPath, settings, random);
-    }
-    const int nError = AppendBuiltTrailer(layer, file.Get(), nDataLength,
-                                          bLarge ? &BuildLargeTrailer : &BuildSmallTrailer, settings, random);
-    const int nCloseError = file.Close();
-    return nError != 0 ? nError : nCloseError;
 }
 
 } // namespace
@@ -315,11 +267,7 @@ std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t
     CWipedBytes work(nHeader + kSmallTailLength);
     const unsigned char nWhitening = WhiteningByte(settings.nType, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
-    const auto nLength = static_cast<uint32_t>(nDataLength);
-    work[nHeader + 0] = static_cast<unsigned char>(nLength >> 16);
-    work[nHeader + 1] = static_cast<unsigned char>(nLength >> 8);
-    work[nHeader + 2] = static_cast<unsigned char>(nLength);
-    work[nHeader + 3] = static_cast<unsigned char>(nLength >> 24);
+    StoreSmallTrailerLength(static_cast<uint32_t>(nDataLength), work.Data() + nHeader);
     WhitenRange(work.Data(), 1, nHeader + 3, nWhitening);
     work[nHeader + 4] = nWhitening;
     CipherHeader(work.Data(), nHeader, pHead, HeadLengthFor(nDataLength), true);
@@ -336,9 +284,7 @@ std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t
     const unsigned char nWhitening = WhiteningByte(settings.nType, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
     // Little-endian, then rotated left by one bit as one 8-byte string.
-    const auto nLength = static_cast<uint64_t>(nDataLength);
-    for (size_t k = 0; k < 8; ++k)
-        work[nHeader + k] = static_cast<unsigned char>(nLength >> (8 * k));
+    StoreLittleEndian64(static_cast<uint64_t>(nDataLength), work.Data() + nHeader);
     RotateBufferLeft(work.Data() + nHeader, 8);
     WhitenRange(work.Data(), 1, nHeader + 7, nWhitening);
     work[nHeader + 8] = nWhitening;
@@ -356,16 +302,6 @@ std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDat
     return BuildSmallTrailer(pHead, nDataLength, settings, random);
 }
 
-int AppendTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random)
-{
-    return AppendTrailerOfVariant(strPath, false, settings, random);
-}
-
-int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random)
-{
-    return AppendTrailerOfVariant(strPath, true, settings, random);
-}
-
 bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError)
 {
     TrailerSource source{ActiveFileLayer(), nFile};
@@ -380,13 +316,4 @@ int32_t ReadTrailer(int nFile)
 {
     TrailerDetails details;
     return ReadTrailerDetails(nFile, details) ? details.nTrailerLength : 0;
-}
-
-int32_t ReadLargeTrailer(int nFile)
-{
-    TrailerSource source{ActiveFileLayer(), nFile};
-    TrailerDetails details;
-    const bool bRecognised = RecogniseLargeTrailer(source, details);
-    source.layer.Seek(nFile, 0, SEEK_SET);
-    return bRecognised ? details.nTrailerLength : 0;
 }

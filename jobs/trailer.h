@@ -45,18 +45,10 @@ std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t
 std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t nDataLength,
                                              const JobSettings& settings, CRuntimeRandom& random);
 
-// Appends the trailer for the password, type and method of settings to the file at
-// strPath (opened and closed here). An empty file gets none. AppendTrailer hands a
-// file of 4 GiB or more to AppendLargeTrailer. Returns 0, or the errno of the call
-// that failed (EINVAL for a password longer than kMaxTrailerPassword).
-int AppendTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random);
-int AppendLargeTrailer(const std::string& strPath, const JobSettings& settings, CRuntimeRandom& random);
-
 // The length of the trailer that the open file nFile ends with, or 0 when it ends
-// with none. ReadTrailer hands a file whose tail carries the end marker to
-// ReadLargeTrailer. The file position is 0 afterwards, whatever the outcome.
+// with none. A tail that carries the end marker is read as the large tail only.
+// The file position is 0 afterwards, whatever the outcome.
 int32_t ReadTrailer(int nFile);
-int32_t ReadLargeTrailer(int nFile);
 
 // As ReadTrailer, also telling what the trailer records. False: no trailer; then
 // *pnReadError, when given, is the errno of a read that failed on the way (0 when

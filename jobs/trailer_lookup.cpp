@@ -4,8 +4,8 @@
 
 #include "jobs/file_io.h"
 #include "jobs/file_layer.h"
-#include "jobs/job_messages.h"
 #include "jobs/source_file.h"
+#include "res/message_ids.h"
 
 TrailerLookup LookUpTrailer(const std::string& strPath, TrailerDetails& details, JobError& error)
 {

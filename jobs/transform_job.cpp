@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "cipher/chunk_keystream.h"
+#include "cipher/secure_wipe.h"
 #include "jobs/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
 #include "jobs/read_ahead.h"
-#include "jobs/secure_wipe.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
     // A fresh engine per chunk would start the same keystream every time: it is made
     // once for the job, and each chunk reports the progress its engine would have.
     CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nChunk));
-    CTitleProgress receiver(context.Host());
+    CHostProgress receiver(context.Host());
     ProgressState progress;
     progress.pReceiver = &receiver;
     progress.nTotal = nSize;
@@ -66,7 +66,7 @@ void TransformStream(CJobContext& context, int nSource, CJobOutput& output)
 
 JobOutcome TransformBody(CJobContext& context)
 {
-    context.SaveTitle();
+    context.StartProgress();
     int64_t nSize = 0;
     CLayerFile source(context.Layer(), OpenJobSource(context, nSize));
     // From the whole source, trailer included: decrypting cuts where encrypting did.

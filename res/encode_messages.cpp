@@ -1,8 +1,9 @@
 // Build-time tool: encodes the message catalogue into the C++ source of the
 // program's string table, so that the programs carry no readable text of
-// their own messages.
+// their own messages, and writes the header of the messages' named ids, so
+// that the catalogue is the one place where an id is given its number.
 //
-//   zelta_message_encoder CATALOGUE OUTPUT.cpp
+//   zelta_message_encoder CATALOGUE OUTPUT.cpp OUTPUT_IDS.h
 
 #include <cstdio>
 #include <exception>
@@ -75,9 +76,9 @@ std::string WriteMessageSource(const MessageCatalogue& catalogue, const MessageT
 {
     std::ostringstream out;
     out << "const EncodedMessage kEncodedMessages[] = {\n";
-    for (const auto& [nId, strText] : catalogue) {
+    for (const auto& [nId, message] : catalogue) {
         try {
-            out << "    {" << nId << ", " << ToEscapedLiteral(EncodeMessageText(strText, tables)) << "},\n";
+            out << "    {" << nId << ", " << ToEscapedLiteral(EncodeMessageText(message.strText, tables)) << "},\n";
         } catch (const std::invalid_argument& e) {
             throw std::runtime_error("message " + std::to_string(nId) + ": " + e.what());
         }
@@ -93,6 +94,22 @@ std::string WriteSource(const MessageCatalogue& catalogue)
     return "// Written by zelta_message_encoder from the message catalogue. Do not edit.\n"
            "#include \"res/message_store.h\"\n\n"
         + WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
+}
+
+// Ids only: the texts stay out of every file that code includes.
+std::string WriteIdHeader(const MessageCatalogue& catalogue)
+{
+    std::ostringstream out;
+    out << "// Written by zelta_message_encoder from the message catalogue (res/messages.txt).\n"
+        << "// Do not edit: give a message its name there.\n"
+        << "#pragma once\n"
+        << "#include <cstdint>\n\n"
+        << "enum MessageId : int32_t {\n";
+    for (const auto& [nId, message] : catalogue) {
+        out << "    " << message.strName << " = " << nId << ",\n";
+    }
+    out << "};\n";
+    return out.str();
 }
 
 // Written beside the target and renamed over it, so that a failed run never
@@ -119,12 +136,14 @@ void WriteFileWhole(const std::string& strPath, const std::string& strContents)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::cerr << "usage: zelta_message_encoder CATALOGUE OUTPUT.cpp\n";
+    if (argc != 4) {
+        std::cerr << "usage: zelta_message_encoder CATALOGUE OUTPUT.cpp OUTPUT_IDS.h\n";
         return 2;
     }
     try {
-        WriteFileWhole(argv[2], WriteSource(ReadMessageCatalogueFile(argv[1])));
+        const MessageCatalogue catalogue = ReadMessageCatalogueFile(argv[1]);
+        WriteFileWhole(argv[2], WriteSource(catalogue));
+        WriteFileWhole(argv[3], WriteIdHeader(catalogue));
     } catch (const std::exception& e) {
         std::cerr << "zelta_message_encoder: " << e.what() << "\n";
         return 1;

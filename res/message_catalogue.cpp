@@ -71,6 +71,44 @@ int32_t ParseId(const std::string& strLine, size_t& nPos)
     return nId;
 }
 
+bool IsNameCharacter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+// The name becomes a C++ constant: it must start with a capital and hold only
+// capitals, digits and underscores.
+std::string ParseName(const std::string& strLine, size_t& nPos)
+{
+    if (nPos >= strLine.size() || strLine[nPos] < 'A' || strLine[nPos] > 'Z') {
+        throw std::invalid_argument("the name must start with a capital letter");
+    }
+    const size_t nBegin = nPos;
+    while (nPos < strLine.size() && IsNameCharacter(strLine[nPos])) {
+        ++nPos;
+    }
+    return strLine.substr(nBegin, nPos - nBegin);
+}
+
+void SkipSeparatingBlanks(const std::string& strLine, size_t& nPos, const char* pszBetween)
+{
+    const size_t nNext = SkipBlanks(strLine, nPos);
+    if (nNext == nPos) {
+        throw std::invalid_argument(std::string("blanks must separate ") + pszBetween);
+    }
+    nPos = nNext;
+}
+
+bool HasName(const MessageCatalogue& catalogue, const std::string& strName)
+{
+    for (const auto& entry : catalogue) {
+        if (entry.second.strName == strName) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void AddMessageLine(const std::string& strLine, MessageCatalogue& catalogue)
 {
     size_t nPos = SkipBlanks(strLine, 0);
@@ -78,16 +116,17 @@ void AddMessageLine(const std::string& strLine, MessageCatalogue& catalogue)
         return;
     }
     const int32_t nId = ParseId(strLine, nPos);
-    const size_t nTextPos = SkipBlanks(strLine, nPos);
-    if (nTextPos == nPos) {
-        throw std::invalid_argument("blanks must separate the id from the text");
-    }
-    nPos = nTextPos;
+    SkipSeparatingBlanks(strLine, nPos, "the id from the name");
+    std::string strName = ParseName(strLine, nPos);
+    SkipSeparatingBlanks(strLine, nPos, "the name from the text");
     std::string strText = ParseQuotedText(strLine, nPos);
     if (SkipBlanks(strLine, nPos) != strLine.size()) {
         throw std::invalid_argument("nothing may follow the closing double quote");
     }
-    if (!catalogue.emplace(nId, std::move(strText)).second) {
+    if (HasName(catalogue, strName)) {
+        throw std::invalid_argument("the name " + strName + " is given twice");
+    }
+    if (!catalogue.emplace(nId, CatalogueMessage{std::move(strName), std::move(strText)}).second) {
         throw std::invalid_argument("message " + std::to_string(nId) + " is given twice");
     }
 }

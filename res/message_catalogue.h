@@ -7,10 +7,20 @@
 // The readable message catalogue (res/messages.txt), read by the encoder at
 // build time and by the tests; the programs never read it.
 //
-// One message a line: its id, blanks, then its text in double quotes with the
-// escapes \" \\ \n and \t. Blank lines and lines starting with '#' are skipped.
-using MessageCatalogue = std::map<int32_t, std::string>;
+// One message a line: its id, its name (a capital, then capitals, digits and
+// underscores: the constant the code uses), then its text in double quotes with
+// the escapes \" \\ \n and \t, each apart from the next by blanks. Blank lines
+// and lines starting with '#' are skipped.
+struct CatalogueMessage {
+    std::string strName;
+    std::string strText;
 
-// Throws std::runtime_error naming the line for a malformed line or a repeated id.
+    bool operator==(const CatalogueMessage&) const = default;
+};
+
+using MessageCatalogue = std::map<int32_t, CatalogueMessage>;
+
+// Throws std::runtime_error naming the line for a malformed line, a repeated id
+// or a repeated name.
 MessageCatalogue ParseMessageCatalogue(std::istream& in);
 MessageCatalogue ReadMessageCatalogueFile(const std::string& strPath);

@@ -27,10 +27,11 @@ bool CCryptApp::InitInstance()
     // have anyway, but leaves no partial output behind.
     InstallInterruptCleanup();
 
-    return RunMainDialog(QCoreApplication::arguments());
+    RunMainDialog(QCoreApplication::arguments());
+    return false;
 }
 
-bool CCryptApp::RunMainDialog(const QStringList& arguments)
+void CCryptApp::RunMainDialog(const QStringList& arguments)
 {
     StartPaths paths;
     QString strProblem;
@@ -39,11 +40,11 @@ bool CCryptApp::RunMainDialog(const QStringList& arguments)
     case StartRequest::Version:
         // main() has answered these before Qt started.
         m_nExitCode = 0;
-        return false;
+        return;
     case StartRequest::WrongUsage:
         std::fprintf(stderr, "zeltacrypt: %s\n%s", qPrintable(strProblem), StartUsageText());
         m_nExitCode = 2;
-        return false;
+        return;
     case StartRequest::Run:
         break;
     }
@@ -54,5 +55,4 @@ bool CCryptApp::RunMainDialog(const QStringList& arguments)
     dlg.DoModal();
     m_pMainWnd = nullptr;
     m_nExitCode = 0;
-    return false;
 }

@@ -17,7 +17,7 @@ public:
 
     // The same for these arguments (the program's name first). Help, the
     // version and wrong usage show no window; m_nExitCode says how it went.
-    bool RunMainDialog(const QStringList& arguments);
+    void RunMainDialog(const QStringList& arguments);
 
     QWidget* m_pMainWnd = nullptr;
     int m_nExitCode = 0;  // 0, or 2 for wrong usage

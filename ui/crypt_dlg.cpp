@@ -14,6 +14,7 @@
 
 #include "jobs/secret_guard.h"
 #include "res/dialog_102.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/accessibility.h"
 #include "ui/buddy_group_box.h"
@@ -27,14 +28,6 @@
 using namespace dialog102;
 
 namespace {
-
-// Messages this file shows.
-constexpr int IDS_TITLE = 2000;
-constexpr int IDS_FILE_FILTER = 3001;
-constexpr int IDS_OPEN_SOURCE = 3002;
-constexpr int IDS_SAVE_DEST = 3003;
-constexpr int IDS_PASSWORD_TOO_LONG = 3013;
-constexpr int IDS_PROGRESS_NAME = 3030;
 
 // The longest password the field takes, in bytes of UTF-8: 255 characters of
 // an old code page, each of them three bytes here at most.
@@ -68,15 +61,15 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
     InstallOwnerDrawAccessibility();
     CreateControls();
     ConnectHandlers();
-    if (OnInitDialog())
-        Control<QLineEdit>(*this, IDC_SOURCE).setFocus();
+    OnInitDialog();
+    Control<QLineEdit>(*this, IDC_SOURCE).setFocus();
 }
 
 CCryptDlg::~CCryptDlg()
 {
     // A probe still under way must not report into a dialog that is going.
     qDeleteAll(findChildren<CUrlProbe*>(Qt::FindDirectChildrenOnly));
-    WaitForWorkers();
+    m_jobRunner.WaitForWorkers();
 }
 
 int CCryptDlg::DoModal()
@@ -112,7 +105,7 @@ void CCryptDlg::CreateControls()
     password.setValidator(new CPasswordValidator(&password));
     // A refused key or paste would otherwise look like a keyboard that failed.
     connect(&password, &QLineEdit::inputRejected, this, [&password] {
-        QToolTip::showText(password.mapToGlobal(QPoint(0, password.height())), Message(IDS_PASSWORD_TOO_LONG),
+        QToolTip::showText(password.mapToGlobal(QPoint(0, password.height())), Message(MSG_PASSWORD_TOO_LONG),
                            &password);
     });
 }
@@ -130,19 +123,20 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
     // Typed, browsed, dropped or given at the start: every way ends in the field's text.
     connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
+    // The worker waits until the window has said that its job was stopped.
+    connect(&m_jobRunner, &CJobRunner::jobEnded, this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
+    connect(&m_jobRunner, &CJobRunner::jobStopped, this, &CCryptDlg::OnJobStopped, Qt::BlockingQueuedConnection);
 }
 
-bool CCryptDlg::OnInitDialog()
+void CCryptDlg::OnInitDialog()
 {
     UpdateData(false);
-    m_bBusy = false;
+    m_jobRunner.ClearBusyFlag();
     SetDialogTexts();
     setWindowIcon(m_hIcon);
 
     m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
-    m_editSource.m_bFolders = false;
     m_editDest.SubclassDlgItem(Control<QLineEdit>(*this, IDC_DEST));
-    m_editDest.m_bFolders = false;
 
     OnSetCursor(this);
     for (const auto& [nId, pControl] : m_controls)
@@ -150,7 +144,6 @@ bool CCryptDlg::OnInitDialog()
     // Pointer moves reach the application's filters even where no control
     // tracks the mouse.
     qApp->installEventFilter(this);
-    return true;
 }
 
 void CCryptDlg::SetDialogTexts()
@@ -160,17 +153,21 @@ void CCryptDlg::SetDialogTexts()
         int nMessageId;
     };
     static constexpr Caption kCaptions[] = {
-        {IDC_GROUP_SOURCE, 2001}, {IDC_GROUP_DEST, 2002}, {IDC_GROUP_KEY, 2003}, {IDC_LABEL_PASSWORD, 2004},
-        {IDC_LABEL_TYPE, 2005},   {IDC_BROWSE_SOURCE, 2006}, {IDC_BROWSE_DEST, 2007}, {IDC_RUN_AFTER, 2008},
-        {IDC_METHOD0, 2009},      {IDC_METHOD1, 2010},    {IDC_METHOD2, 2011},     {IDC_ENCRYPT, 2016},
-        {IDC_DECRYPT, 2017},      {IDCANCEL, 2013},       {IDC_LINK, 2014},
+        {IDC_GROUP_SOURCE, MSG_SOURCE_GROUP},     {IDC_GROUP_DEST, MSG_DEST_GROUP},
+        {IDC_GROUP_KEY, MSG_KEY_GROUP},           {IDC_LABEL_PASSWORD, MSG_PASSWORD_LABEL},
+        {IDC_LABEL_TYPE, MSG_TYPE_LABEL},         {IDC_BROWSE_SOURCE, MSG_BROWSE_SOURCE},
+        {IDC_BROWSE_DEST, MSG_BROWSE_DEST},       {IDC_RUN_AFTER, MSG_RUN_AFTER},
+        {IDC_METHOD0, MSG_METHOD0},               {IDC_METHOD1, MSG_METHOD1},
+        {IDC_METHOD2, MSG_METHOD2},               {IDC_ENCRYPT, MSG_ENCRYPT},
+        {IDC_DECRYPT, MSG_DECRYPT},               {IDCANCEL, MSG_CLOSE},
+        {IDC_LINK, MSG_LINK},
     };
-    setWindowTitle(Message(IDS_TITLE));
+    setWindowTitle(Message(MSG_TITLE));
     for (const Caption& caption : kCaptions)
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
-    GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(IDS_PROGRESS_NAME));
+    GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(MSG_PROGRESS_NAME));
 }
 
 void CCryptDlg::SetBrowseToolTip(int nId)
@@ -211,11 +208,10 @@ void CCryptDlg::DoDataExchange(CDataExchange& dx)
     DDX_Radio(dx, MethodGroup(), m_nMethod);
 }
 
-bool CCryptDlg::UpdateData(bool bSaveAndValidate)
+void CCryptDlg::UpdateData(bool bSaveAndValidate)
 {
     CDataExchange dx(bSaveAndValidate);
     DoDataExchange(dx);
-    return true;
 }
 
 void CCryptDlg::PostCommand(int nId)
@@ -240,8 +236,8 @@ void CCryptDlg::OnCommand(int nId)
 void CCryptDlg::OnBrowseSource()
 {
     UpdateData(true);
-    const QString strPath = QFileDialog::getOpenFileName(this, Message(IDS_OPEN_SOURCE), QString(),
-                                                         FileDialogFilter(LoadMessage(IDS_FILE_FILTER)));
+    const QString strPath = QFileDialog::getOpenFileName(this, Message(MSG_OPEN_SOURCE), QString(),
+                                                         FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
     if (strPath.isEmpty())
         return;
     m_strSource = strPath.toStdString();
@@ -251,8 +247,8 @@ void CCryptDlg::OnBrowseSource()
 void CCryptDlg::OnBrowseDest()
 {
     UpdateData(true);
-    const QString strPath = QFileDialog::getSaveFileName(this, Message(IDS_SAVE_DEST), QString(),
-                                                         FileDialogFilter(LoadMessage(IDS_FILE_FILTER)));
+    const QString strPath = QFileDialog::getSaveFileName(this, Message(MSG_SAVE_DEST), QString(),
+                                                         FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
     if (strPath.isEmpty())
         return;
     m_strDest = strPath.toStdString();
@@ -274,7 +270,7 @@ void CCryptDlg::OnCancel()
     // Taking the busy flag in the same step as testing it keeps the window
     // open while a job runs, and keeps a worker that has not yet begun its job
     // from beginning it once the window has decided to go.
-    if (m_bBusy.exchange(true)) {
+    if (m_jobRunner.TakeBusyFlag()) {
         AskToStopJob();
         return;
     }

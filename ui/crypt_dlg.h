@@ -1,4 +1,16 @@
 #pragma once
+// The window keeps its established names; each stands here for a Qt mechanism:
+//   CCryptDlg, DoModal          a QDialog and its exec()
+//   OnInitDialog                the end of the constructor, once the controls exist
+//   GetDlgItem, SetDlgItemText  the controls built from template 102, looked up by id
+//   DoDataExchange, UpdateData  CDataExchange (ui/data_exchange.h): members to controls and back
+//   PostCommand, OnCommand      a call queued to the dialog (QMetaObject::invokeMethod)
+//   PreTranslateMessage         an event filter on the whole application
+//   OnCancel                    reject(): Escape, the Close button and the window manager's close
+//   OnDrawItem                  the paint callback of the owner-drawn buttons
+//   OnSetCursor                 QWidget::setCursor, set once per control
+//   OnStartJob, m_bBusy         CJobRunner (ui/job_runner.h): worker threads and signals
+//   SubclassDlgItem (CDropEdit) an event filter on the field
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,18 +21,17 @@
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
-#include <QSemaphore>
 
 #include "jobs/job_settings.h"
 #include "jobs/stop_request.h"
 #include "ui/data_exchange.h"
 #include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"
+#include "ui/job_runner.h"
 
 class QMessageBox;
 class QPainter;
 class QRadioButton;
-class QThread;
 class QUrl;
 
 // The program's main window: the settings of a job, the two start buttons,
@@ -53,18 +64,20 @@ public:
 
     // Saving (true) reads the controls into the settings; loading (false)
     // sets the controls from them.
-    bool UpdateData(bool bSaveAndValidate = true);
+    void UpdateData(bool bSaveAndValidate = true);
 
     // What opens the web link and, with "open when done", the output;
     // tests put their own in place of the user's programs.
     void SetUrlOpener(UrlOpener openUrl);
+    // Opens url with the opener set, and says through onResult whether a program took it.
+    void OpenUrl(const QUrl& url, OpenResult onResult);
 
     // The address the web link probes and opens; empty (the default) means
     // the project's home page of the message table. Tests put a server of
     // their own in its place, to see what a click really sends.
     void SetHomePageUrl(std::string strUrl);
 
-    bool IsBusy() const { return m_bBusy.load(); }
+    bool IsBusy() const { return m_jobRunner.IsBusy(); }
 
     // Requests strUrl once as strAgent, past every cache, without waiting for
     // it; onDone gets 1 when the server answered, 0 when it could not be had.
@@ -74,7 +87,7 @@ protected:
     void DoDataExchange(CDataExchange& dx);
     // Sees every event before it is handled: here, the pointer's moves.
     bool PreTranslateMessage(QObject* pReceiver, QEvent* pEvent);
-    bool OnInitDialog();
+    void OnInitDialog();
     void OnCancel();
 
     // Qt's ways out: the Escape key, the window manager's close
@@ -85,8 +98,6 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
 
 private:
-    friend class CWindowJobHost;
-
     void CreateControls();
     void ConnectHandlers();
     void SetDialogTexts();
@@ -100,15 +111,16 @@ private:
     void OnEncrypt();
     void OnDecrypt();
     void OnStartJob();
-    void WorkerThreadProc(JobSettings settings, const CStopRequest& stop);
+    // The job of one start, on its worker's thread.
+    JobOutcome WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy, const CStopRequest& stop);
     JobSettings CopyJobSettings() const;
-    void WaitForWorkers();
     // Escape, Close or the window manager's close while a job runs.
     void AskToStopJob();
-    void StopJobs();
     // A job has ended (not a start refused as busy): a question about
     // stopping it no longer applies.
     void OnJobEnded();
+    // A stopped job has said nothing: the window says why it ended.
+    void OnJobStopped();
 
     void OnBrowseSource();
     void OnBrowseDest();
@@ -126,7 +138,6 @@ private:
 
     void OnLinkClicked();
     std::string HomePageUrl() const;
-    void OpenUrl(const QUrl& url, OpenResult onResult);
 
     std::vector<QRadioButton*> MethodGroup() const;
 
@@ -143,11 +154,9 @@ private:
     int32_t m_nPercent = 0;         // what the progress bar shows
     CDropEdit m_editSource;
     CDropEdit m_editDest;
-    QPointer<QThread> m_hWorker;    // the worker of the last start, null once it has ended
-    QSemaphore m_endPauses;         // released when the window goes: workers stop pausing
     QIcon m_hIcon;
-    // Set while a job runs: jobs test and set it in one step, and so does a close.
-    std::atomic<bool> m_bBusy = false;
+    // The worker threads, the busy flag and the pause after a job.
+    CJobRunner m_jobRunner{this};
 
     QPointer<QMessageBox> m_pStopQuestion;  // open while the window asks whether to stop the job
 

@@ -8,16 +8,11 @@
 #include "jobs/recorded_settings.h"
 #include "jobs/trailer_lookup.h"
 #include "res/dialog_102.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 
 using namespace dialog102;
-
-namespace {
-
-constexpr int IDS_SETTINGS_FOLLOWED = 3044;
-
-}  // namespace
 
 void CCryptDlg::OnSourceChanged(const QString& strText)
 {
@@ -50,5 +45,5 @@ void CCryptDlg::ShowRecordedSettings(int32_t nType, int32_t nMethod)
     DDX_Radio(dx, methods, m_nMethod);
     if (bMoves && isVisible())
         QToolTip::showText(type.mapToGlobal(QPoint(0, type.height())),
-                           QString::fromStdString(LoadMessage(IDS_SETTINGS_FOLLOWED)), &type);
+                           QString::fromStdString(LoadMessage(MSG_SETTINGS_FOLLOWED)), &type);
 }

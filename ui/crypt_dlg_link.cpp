@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int IDS_HOME_PAGE = 3000;
-constexpr int IDS_NO_BROWSER = 3029;
 constexpr const char* kAgentName = "ZeltaWisp";
 // The window stays responsive during the probe; the browser waits for it at
 // most this long.
@@ -30,7 +29,7 @@ void CCryptDlg::OnLinkClicked()
         // Without a browser the address is shown, ready to be copied.
         OpenUrl(QUrl(QString::fromStdString(strAddress)), [this, strAddress](bool bOpened) {
             if (!bOpened)
-                ShowSelectableMessageBox(this, IDS_NO_BROWSER, MessageIcon::Stop, strAddress);
+                ShowSelectableMessageBox(this, MSG_NO_BROWSER, MessageIcon::Stop, strAddress);
         });
     });
 }
@@ -43,7 +42,7 @@ void CCryptDlg::SetHomePageUrl(std::string strUrl)
 // Decoded afresh for each use, like every text of the table.
 std::string CCryptDlg::HomePageUrl() const
 {
-    return m_strHomePageUrl.empty() ? LoadMessage(IDS_HOME_PAGE) : m_strHomePageUrl;
+    return m_strHomePageUrl.empty() ? LoadMessage(MSG_HOME_PAGE) : m_strHomePageUrl;
 }
 
 void CCryptDlg::ProbeUrl(const std::string& strUrl, const std::string& strAgent, std::function<void(int)> onDone)

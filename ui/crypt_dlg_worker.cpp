@@ -1,26 +1,16 @@
-// The dialog's side of a job: the start buttons, the worker thread and the
-// progress display that the job drives.
+// The dialog's side of a job: the start buttons, the job its worker runs, how
+// the window hears of the job's end, and the progress display that the job drives.
 #include <QAccessible>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QMessageBox>
-#include <QThread>
 
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
+#include "res/message_ids.h"
 #include "ui/crypt_dlg.h"
-#include "ui/job_worker.h"
 #include "ui/message_box.h"
 #include "ui/window_job_host.h"
 
 using namespace dialog102;
-
-namespace {
-
-constexpr int IDS_ASK_STOP = 3026;
-constexpr int IDS_JOB_STOPPED = 3027;
-
-}  // namespace
 
 void CCryptDlg::OnEncrypt()
 {
@@ -53,25 +43,18 @@ void CCryptDlg::OnStartJob()
 {
     // The worker works from a copy: editing the window during a job, or
     // starting another, leaves the running job as it began.
-    auto* pWorker = new CJobWorker(
-        [this, settings = CopyJobSettings()](const CStopRequest& stop) { WorkerThreadProc(settings, stop); }, this);
-    connect(pWorker, &QThread::finished, pWorker, &QObject::deleteLater);
-    m_hWorker = pWorker;
-    pWorker->start();
+    m_jobRunner.Start([this, settings = CopyJobSettings()](std::atomic<bool>& bBusy, const CStopRequest& stop) {
+        return WorkerThreadProc(settings, bBusy, stop);
+    });
 }
 
-void CCryptDlg::WorkerThreadProc(JobSettings settings, const CStopRequest& stop)
+JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy,
+                                       const CStopRequest& stop)
 {
     CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here
-    // without a word. A stopped job has said nothing: the window says why it ended.
-    const JobOutcome outcome = RunJob(settings, host, m_bBusy);
-    if (outcome != JobOutcome::Busy)
-        QMetaObject::invokeMethod(this, &CCryptDlg::OnJobEnded, Qt::QueuedConnection);
-    if (outcome == JobOutcome::Stopped)
-        host.ShowMessage(IDS_JOB_STOPPED, MessageIcon::Exclamation, {});
-    // The pause after a job; cut short when the window goes.
-    m_endPauses.tryAcquire(1, 500);
+    // without a word.
+    return RunJob(settings, host, bBusy);
 }
 
 void CCryptDlg::AskToStopJob()
@@ -79,8 +62,8 @@ void CCryptDlg::AskToStopJob()
     // The window manager may ask to close again while the question is open.
     if (m_pStopQuestion)
         return;
-    if (AskYesNo(this, IDS_ASK_STOP, &m_pStopQuestion))
-        StopJobs();
+    if (AskYesNo(this, MSG_ASK_STOP, &m_pStopQuestion))
+        m_jobRunner.StopJobs();
 }
 
 void CCryptDlg::OnJobEnded()
@@ -89,27 +72,9 @@ void CCryptDlg::OnJobEnded()
         m_pStopQuestion->reject();
 }
 
-void CCryptDlg::StopJobs()
+void CCryptDlg::OnJobStopped()
 {
-    // Every worker has a request of its own: one whose job has ended meanwhile
-    // ignores it, and no later job can inherit it.
-    for (auto* pWorker : findChildren<CJobWorker*>(Qt::FindDirectChildrenOnly))
-        pWorker->RequestStop();
-}
-
-void CCryptDlg::WaitForWorkers()
-{
-    // No job begins once the window is going (the flag is taken, as a close
-    // takes it), so a worker is at most in its pause. Should a job still be
-    // running, its calls into the window are served meanwhile so that it can
-    // finish instead of waiting for a window that waits for it.
-    m_bBusy.exchange(true);
-    const QList<QThread*> workers = findChildren<QThread*>(Qt::FindDirectChildrenOnly);
-    m_endPauses.release(static_cast<int>(workers.size()));
-    for (QThread* pWorker : workers) {
-        while (!pWorker->wait(QDeadlineTimer(20)))
-            QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    }
+    ShowMessageBox(this, MSG_JOB_STOPPED, MessageIcon::Exclamation, {});
 }
 
 void CCryptDlg::SetProgress(int32_t nPercent)

@@ -105,6 +105,5 @@ QString CDropEdit::TakenPath(const QMimeData& data) const
     struct stat status {};
     if (::stat(QFile::encodeName(strPath).constData(), &status) != 0)
         return {};
-    const bool bTaken = S_ISDIR(status.st_mode) ? m_bFolders : S_ISREG(status.st_mode) && !m_bFolders;
-    return bTaken ? strPath : QString();
+    return S_ISREG(status.st_mode) ? strPath : QString();
 }

@@ -24,10 +24,6 @@ public:
     // The target stored in a link at strPath, or empty text when it is none.
     static QString ResolveShortcut(const QString& strPath);
 
-    // Set: the field takes a dropped folder and nothing else; clear: a dropped
-    // regular file and nothing else.
-    bool m_bFolders = false;
-
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 

@@ -11,5 +11,7 @@ int main(int argc, char* argv[])
         return 0;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("zeltacrypt"));
-    return theApp.InitInstance() ? QApplication::exec() : theApp.m_nExitCode;
+    // The dialog runs its own loop to the end inside InitInstance: nothing is left to run.
+    theApp.InitInstance();
+    return theApp.m_nExitCode;
 }

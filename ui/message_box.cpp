@@ -4,11 +4,8 @@
 #include <QPushButton>
 #include <QString>
 
-#include "jobs/job_messages.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
-
-// The dialog's own title names the program in every box.
-static constexpr int kIdsTitle = 2000;
 
 namespace {
 
@@ -16,7 +13,8 @@ namespace {
 void ShowBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strText,
              Qt::TextInteractionFlags flags = Qt::NoTextInteraction)
 {
-    QMessageBox box(icon, QString::fromStdString(LoadMessage(kIdsTitle)), QString::fromStdString(strText),
+    // The dialog's own title names the program in every box.
+    QMessageBox box(icon, QString::fromStdString(LoadMessage(MSG_TITLE)), QString::fromStdString(strText),
                     QMessageBox::Ok, pParent);
     box.setTextFormat(Qt::PlainText);
     if (flags != Qt::NoTextInteraction)
@@ -27,7 +25,7 @@ void ShowBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strTex
 // Yes and No, No being the default (Enter) and Escape's answer. True for Yes.
 bool AskBox(QWidget* pParent, QMessageBox::Icon icon, const std::string& strText, QPointer<QMessageBox>* ppOpen)
 {
-    QMessageBox box(icon, QString::fromStdString(LoadMessage(kIdsTitle)), QString::fromStdString(strText),
+    QMessageBox box(icon, QString::fromStdString(LoadMessage(MSG_TITLE)), QString::fromStdString(strText),
                     QMessageBox::Yes | QMessageBox::No, pParent);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/recorded_password.h"
-#include "jobs/secure_wipe.h"
 #include "jobs/trailer.h"
 
 CPasswordValidator::CPasswordValidator(QObject* pParent) : QValidator(pParent)

@@ -4,10 +4,9 @@
 #include <QString>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
-
-static constexpr int kIdsDoneButNotOpened = 3028;
 
 void CWindowJobHost::ShowMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
@@ -34,33 +33,36 @@ ForceAnswer CWindowJobHost::AskToDecryptAnyway(const JobError& refusal)
     return bYes ? ForceAnswer::DecryptAnyway : ForceAnswer::Declined;
 }
 
-std::string CWindowJobHost::GetTitle()
+void CWindowJobHost::ProgressStarted()
 {
     CCryptDlg& dlg = m_dlg;
-    std::string strTitle;
+    QString strTitle;
     QMetaObject::invokeMethod(
-        &dlg, [&dlg, &strTitle] { strTitle = dlg.windowTitle().toStdString(); }, Qt::BlockingQueuedConnection);
-    return strTitle;
+        &dlg, [&dlg, &strTitle] { strTitle = dlg.windowTitle(); }, Qt::BlockingQueuedConnection);
+    m_strSavedTitle = strTitle;
 }
 
-void CWindowJobHost::SetTitle(const std::string& strTitle)
-{
-    CCryptDlg& dlg = m_dlg;
-    QMetaObject::invokeMethod(
-        &dlg, [&dlg, title = QString::fromStdString(strTitle)] { dlg.setWindowTitle(title); },
-        Qt::QueuedConnection);
-}
-
+// The text is made here, on the job's thread: the window's thread only shows it.
 void CWindowJobHost::SetProgress(int nPercent)
 {
-    CCryptDlg& dlg = m_dlg;
-    QMetaObject::invokeMethod(&dlg, [&dlg, nPercent] { dlg.SetProgress(nPercent); }, Qt::QueuedConnection);
+    ShowTitleAndBar(QString::fromStdString(m_progressTitle.For(nPercent)), nPercent);
 }
 
-void CWindowJobHost::PumpOneMessage()
+void CWindowJobHost::ProgressEnded()
 {
-    // Nothing to do: this thread has no events of its own. The window's
-    // thread serves the window all along, so it never waits for the job.
+    ShowTitleAndBar(m_strSavedTitle, 0);
+}
+
+void CWindowJobHost::ShowTitleAndBar(const QString& strTitle, int nPercent)
+{
+    CCryptDlg& dlg = m_dlg;
+    QMetaObject::invokeMethod(
+        &dlg,
+        [&dlg, strTitle, nPercent] {
+            dlg.setWindowTitle(strTitle);
+            dlg.SetProgress(nPercent);
+        },
+        Qt::QueuedConnection);
 }
 
 void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
@@ -72,7 +74,7 @@ void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
             // The job is done all the same: say so, and that nothing could open it.
             dlg.OpenUrl(url, [&dlg](bool bOpened) {
                 if (!bOpened)
-                    ShowMessageBox(&dlg, kIdsDoneButNotOpened, MessageIcon::Exclamation, {});
+                    ShowMessageBox(&dlg, MSG_DONE_BUT_NOT_OPENED, MessageIcon::Exclamation, {});
             });
         },
         Qt::QueuedConnection);

@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "cipher/blowfish/blowfish_tables.h"
-#include "cipher/blowfish/block_bytes.h"
+#include "cipher/byte_order.h"
 #include "cipher/rotate.h"
 #include "cipher/secure_wipe.h"
 
@@ -102,10 +102,8 @@ void ReplaceSubkeysByEncipherments(CBlowfish& bf)
 
 CBlowfish::CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType, const uint32_t* pIV)
 {
-    m_nIV[0] = pIV ? pIV[0] : 0;
-    m_nIV[1] = pIV ? pIV[1] : 0;
-    m_nChain[0] = m_nIV[0];
-    m_nChain[1] = m_nIV[1];
+    m_nChain[0] = pIV ? pIV[0] : 0;
+    m_nChain[1] = pIV ? pIV[1] : 0;
     Initialize(pKey, nKeyLength, nType & 0xFFF);
 }
 
@@ -113,7 +111,6 @@ CBlowfish::~CBlowfish()
 {
     SecureWipe(m_P, sizeof m_P);
     SecureWipe(m_S, sizeof m_S);
-    SecureWipe(m_nIV, sizeof m_nIV);
     SecureWipe(m_nChain, sizeof m_nChain);
 }
 

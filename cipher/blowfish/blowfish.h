@@ -25,8 +25,7 @@ public:
     void Encipher(uint32_t& nLeft, uint32_t& nRight) const;
     void Decipher(uint32_t& nLeft, uint32_t& nRight) const;
 
-    uint32_t m_nIV[2];
-    uint32_t m_nChain[2];
+    uint32_t m_nChain[2];  // the initial chaining block; every call starts from it
     uint32_t m_P[18];
     uint32_t m_S[4][256];
 };

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "cipher/blowfish/block_bytes.h"
+#include "cipher/byte_order.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/blowfish/lane_group.h"
 #include "cipher/blowfish/vector_lanes.h"

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/rotate.h"
 #include "test_bytes.h"
 #include "vector_file.h"
@@ -84,7 +85,7 @@ TEST(BlowfishKeySetUp, NullOrEmptyKeyUsesTheDefaultKey)
 TEST(BlowfishConstruction, KeepsTheChainingBlock)
 {
     const CBlowfish withIV(kKey.data(), 16, 0, kIV);
-    EXPECT_EQ(withIV.m_nIV[0], kIV[0]);
+    EXPECT_EQ(withIV.m_nChain[0], kIV[0]);
     EXPECT_EQ(withIV.m_nChain[1], kIV[1]);
     const CBlowfish withoutIV(kKey.data(), 16, 0, nullptr);
     EXPECT_EQ(withoutIV.m_nChain[0], 0u);
@@ -121,13 +122,9 @@ TEST(BlowfishBuffers, UnknownModesAreEcb)
     const Bytes ecb = EncryptWith(bf, in, CBlowfish::MODE_ECB);
 
     // ECB enciphers each block on its own.
-    uint32_t nLeft = 0, nRight = 0;
-    for (int i = 0; i < 4; ++i) {
-        nLeft = nLeft << 8 | in[i];
-        nRight = nRight << 8 | in[4 + i];
-    }
+    uint32_t nLeft = LoadBigEndian(in.data()), nRight = LoadBigEndian(in.data() + 4);
     bf.Encipher(nLeft, nRight);
-    EXPECT_EQ(nLeft, uint32_t{ecb[0]} << 24 | uint32_t{ecb[1]} << 16 | uint32_t{ecb[2]} << 8 | ecb[3]);
+    EXPECT_EQ(nLeft, LoadBigEndian(ecb.data()));
 
     for (int32_t nMode : {3, -1, 100})
         EXPECT_EQ(EncryptWith(bf, in, nMode), ecb) << "mode " << nMode;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "cipher/blowfish/block_bytes.h"
+#include "cipher/byte_order.h"
 
 CBlowfish BlowfishVector::Engine() const
 {

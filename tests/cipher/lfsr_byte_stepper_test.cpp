@@ -10,17 +10,11 @@
 
 namespace {
 
-// Keeps the registers it is given, so that Process runs the bit loop from them.
-class FixedRegisters : public CLfsrCipher {
-public:
-    void SetKey(const char*, int32_t) override {}
-};
-
 TEST(LfsrByteStepper, MatchesTheBitLoopFromAnyRegisters)
 {
     std::mt19937 rng(11);
     for (int nCase = 0; nCase < 200; ++nCase) {
-        FixedRegisters reference;
+        CLfsrCipher reference;
         CLfsrCipher fast;
         // All-ones and single-bit registers reach the masks' edges; the rest are random.
         const uint32_t anEdge[] = {0xFFFFFFFFu, 0x80000000u, 0x00000001u, 0xC0000001u};
@@ -33,7 +27,7 @@ TEST(LfsrByteStepper, MatchesTheBitLoopFromAnyRegisters)
         for (auto& b : expected)
             b = static_cast<unsigned char>(rng());
         Bytes actual = expected;
-        reference.Process(nullptr, expected.data(), nLength, 0);
+        reference.XorKeystream(expected.data(), nLength);
         LfsrXorKeystream(fast, actual.data(), nLength);
         ASSERT_EQ(actual, expected) << "case " << nCase;
         EXPECT_EQ(fast.m_nReg1, reference.m_nReg1);

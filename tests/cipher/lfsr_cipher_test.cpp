@@ -18,17 +18,11 @@ Bytes Keystream(const char* pszPassword, int32_t nType, size_t nLength)
     return data;
 }
 
-// Skips the key set-up, so Process runs the generator from the registers as they stand.
-class FixedRegisters : public CLfsrCipher {
-public:
-    void SetKey(const char*, int32_t) override {}
-};
-
 TEST(LfsrGenerator, InitialRegistersGiveTheKnownKeystream)
 {
-    FixedRegisters cipher;
+    CLfsrCipher cipher;
     Bytes data(8, 0);
-    cipher.Process(nullptr, data.data(), 8, 0);
+    cipher.XorKeystream(data.data(), 8);
     EXPECT_EQ(BytesToHex(data), "620107D6C59DFD25");
 }
 
@@ -47,9 +41,7 @@ TEST_P(LfsrSetKey, DerivesKeyStringAndRegisters)
     const KeyCase& c = GetParam();
     CLfsrCipher cipher;
     cipher.SetKey(c.strPassword.c_str(), c.nType);
-    std::string strKey;
-    cipher.GetKey(strKey);
-    EXPECT_EQ(BytesToHex(Bytes(strKey.begin(), strKey.end())), c.pszKey);
+    EXPECT_EQ(BytesToHex(Bytes(cipher.m_strKey.begin(), cipher.m_strKey.end())), c.pszKey);
     EXPECT_EQ(cipher.m_nReg1, c.anRegisters[0]);
     EXPECT_EQ(cipher.m_nReg2, c.anRegisters[1]);
     EXPECT_EQ(cipher.m_nReg3, c.anRegisters[2]);
@@ -133,9 +125,7 @@ TEST(LfsrCipher, LengthOfZeroOrLessTransformsNothingButSetsTheKey)
         cipher.Process("abc", abData, nLength, 4095);
         EXPECT_EQ(abData[0], 1);
         EXPECT_EQ(abData[3], 4);
-        std::string strKey;
-        cipher.GetKey(strKey);
-        EXPECT_EQ(strKey, "abc");
+        EXPECT_EQ(cipher.m_strKey, "abc");
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "test_bytes.h"
 #include "vector_file.h"
@@ -40,9 +41,9 @@ TEST(Md5RepeatedDigest, LaterDigestsStartFromTheZeroState)
 TEST(Crc32, LengthOfZeroOrLessGivesZero)
 {
     const unsigned char abData[] = {'1', '2', '3'};
-    EXPECT_EQ(CMd5::Crc32(abData, 0), 0u);
-    EXPECT_EQ(CMd5::Crc32(abData, -1), 0u);
-    EXPECT_EQ(CMd5::Crc32(nullptr, 0), 0u);
+    EXPECT_EQ(Crc32(abData, 0), 0u);
+    EXPECT_EQ(Crc32(abData, -1), 0u);
+    EXPECT_EQ(Crc32(nullptr, 0), 0u);
 }
 
 } // namespace

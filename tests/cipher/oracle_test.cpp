@@ -10,16 +10,13 @@
 #include <random>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
+#include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "test_bytes.h"
 #include "vector_file.h"
 
 namespace {
-
-uint32_t BigEndianWord(const unsigned char* p)
-{
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 struct OracleMode {
     int32_t nMode;
@@ -59,7 +56,7 @@ TEST_P(BlowfishOracle, Type0MatchesOpenSslOnRandomKeysAndData)
         BF_set_key(&bfKey, static_cast<int>(key.size()), key.data());
         const Bytes expected = OpenSslEncrypt(nMode, bfKey, iv, in);
 
-        const uint32_t anIV[2] = {BigEndianWord(iv.data()), BigEndianWord(iv.data() + 4)};
+        const uint32_t anIV[2] = {LoadBigEndian(iv.data()), LoadBigEndian(iv.data() + 4)};
         const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
         Bytes out(in.size());
         bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
@@ -121,7 +118,7 @@ TEST(Crc32Oracle, MatchesZlib)
     for (size_t nLength : {size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{255}, size_t{4096},
                            size_t{70000}}) {
         SCOPED_TRACE("length " + std::to_string(nLength));
-        EXPECT_EQ(CMd5::Crc32(data.data(), static_cast<int32_t>(nLength)),
+        EXPECT_EQ(Crc32(data.data(), static_cast<int32_t>(nLength)),
                   crc32(0, data.data(), static_cast<uInt>(nLength)));
     }
 }

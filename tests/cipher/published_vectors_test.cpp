@@ -12,15 +12,12 @@
 
 #include "blowfish_vector.h"
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
+#include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "vector_file.h"
 
 namespace {
-
-uint32_t BigEndianWord(const unsigned char* p)
-{
-    return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
-}
 
 Bytes OpenSslBlowfish(const std::string& strMode, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
@@ -78,11 +75,11 @@ void CheckCrc32(const VectorRecord& record)
     const Bytes& in = record.Field("In");
     const Bytes& expectedBytes = record.Field("Out");
     ASSERT_EQ(expectedBytes.size(), 4u);
-    const uint32_t nExpected = BigEndianWord(expectedBytes.data());
+    const uint32_t nExpected = LoadBigEndian(expectedBytes.data());
 
     EXPECT_EQ(crc32(0, in.data(), static_cast<uInt>(in.size())), nExpected)
         << "the vector itself disagrees with zlib";
-    EXPECT_EQ(CMd5::Crc32(in.data(), static_cast<int32_t>(in.size())), nExpected);
+    EXPECT_EQ(Crc32(in.data(), static_cast<int32_t>(in.size())), nExpected);
 }
 
 std::function<void(const VectorRecord&)> CheckerFor(const std::string& strSection)

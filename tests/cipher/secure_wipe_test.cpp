@@ -100,7 +100,7 @@ TEST(EngineWipe, LfsrCipherLeavesNoKeyStringOrRegisters)
         [&](CLfsrCipher& engine, const unsigned char* pStorage) {
             unsigned char abData[64] = {};
             engine.Process("pw", abData, sizeof abData, 3);
-            engine.GetKey(strKey);
+            strKey = engine.m_strKey;
             for (const uint32_t* pRegister : {&engine.m_nReg1, &engine.m_nReg2, &engine.m_nReg3})
                 registerOffsets.push_back(static_cast<size_t>(reinterpret_cast<const unsigned char*>(pRegister) - pStorage));
         });

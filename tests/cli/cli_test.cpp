@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "jobs/file_io.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/jobs/job_test_support.h"
@@ -112,7 +113,7 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
                                        "not this one");
     EXPECT_EQ(decrypted.nExit, 0) << decrypted.strErr;
     EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.pszPlain)));
-    EXPECT_EQ(decrypted.strErr, strWarning + "zeltacrypt-cli: " + LoadMessage(3009) + "\n")
+    EXPECT_EQ(decrypted.strErr, strWarning + "zeltacrypt-cli: " + LoadMessage(MSG_JOB_DONE) + "\n")
         << "no progress off a terminal";
 }
 

@@ -6,6 +6,7 @@
 
 #include <sys/wait.h>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/cli/terminal_session.h"
@@ -118,8 +119,8 @@ TEST_P(CodePageDecryption, GivesThePlainFileAndSaysTheCodePage)
     EXPECT_EQ(ReadFile(m_folder / "out"), ReadFile(Shared("plain-100.bin")));
     const std::string strCodePage = std::string(file.pszName).substr(2);
     EXPECT_EQ(session.Stderr(), row.bQuiet ? std::string()
-                                           : "zeltacrypt-cli: " + FormatMessage(3032, strCodePage) +
-                                                 "\nzeltacrypt-cli: " + LoadMessage(3009) + "\n");
+                                           : "zeltacrypt-cli: " + FormatMessage(MSG_PASSWORD_CODE_PAGE, strCodePage) +
+                                                 "\nzeltacrypt-cli: " + LoadMessage(MSG_JOB_DONE) + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sources, CodePageDecryption, testing::ValuesIn(DecryptCases()),

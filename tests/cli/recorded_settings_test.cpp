@@ -6,6 +6,7 @@
 
 #include "jobs/runtime_random.h"
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/jobs/job_test_support.h"
@@ -109,17 +110,17 @@ INSTANTIATE_TEST_SUITE_P(
         DecryptCase{"MethodGivenTypeRecorded", "m1-type2-40000.enc", {"--method=1"}, "zelta-vector-1",
                     "plain-40000.bin", Outcome::Plain},
         DecryptCase{"TypeGivenWins", "m0-type12-40000.enc", {"-t", "3"}, "zelta-vector-0", "plain-40000.bin",
-                    Outcome::Refused, 3014},
+                    Outcome::Refused, MSG_TRAILER_MISMATCH},
         DecryptCase{"TypeGivenWinsWhenForced", "m0-type12-40000.enc", {"--force", "-t", "3"}, "zelta-vector-0",
                     "plain-40000.bin", Outcome::Other},
         DecryptCase{"MethodGivenWins", "m2-type1.enc", {"-m", "0"}, "zelta-vector-2", "plain-100.bin",
-                    Outcome::Refused, 3014},
+                    Outcome::Refused, MSG_TRAILER_MISMATCH},
         DecryptCase{"WrongPasswordIsRefused", "m2-type1.enc", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, 3014},
+                    Outcome::Refused, MSG_TRAILER_MISMATCH},
         DecryptCase{"NoTrailerIsRefused", "plain-100.bin", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, 3018},
+                    Outcome::Refused, MSG_NO_TRAILER},
         DecryptCase{"UnchoosableRecordedTypeIsNotTaken", "forged-type16", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, 3014}),
+                    Outcome::Refused, MSG_TRAILER_MISMATCH}),
     DecryptCaseName);
 
 TEST(CliInfo, SaysWhatDecryptWouldUse)

@@ -13,6 +13,7 @@
 #include "jobs/password_encoding.h"
 #include "jobs/recorded_password.h"
 #include "jobs/trailer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -120,7 +121,7 @@ protected:
         settings.strPasswordEncoding = EncodingName(row.nCodePage);
         CRecordingHost host;
         EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
-        EXPECT_EQ(host.MessageIds(), std::vector<int>{3009});
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
         return settings.strDest;
     }
 
@@ -155,7 +156,7 @@ TEST_P(EncryptedInCodePage, DecryptsWithThePasswordTypedAsUtf8)
               JobOutcome::Done);
     EXPECT_EQ(ReadFile(strOut), ReadFile(Plain()));
     EXPECT_EQ(host.CodePages(), std::vector<int>{row.nCodePage});
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3009});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
 }
 
 TEST_P(EncryptedInCodePage, WrongPasswordIsStillRefused)
@@ -163,7 +164,7 @@ TEST_P(EncryptedInCodePage, WrongPasswordIsStillRefused)
     const std::string strEncrypted = EncryptedFile();
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(Settings(strEncrypted, m_folder / "out", GetParam().pszWrong, -1), host), JobOutcome::Refused);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3014});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_TRAILER_MISMATCH});
     EXPECT_TRUE(host.CodePages().empty());
     EXPECT_FALSE(PathExists(m_folder / "out"));
 }
@@ -255,11 +256,11 @@ const std::string kCyrillic255 = [] {
 }();
 
 const RefusalCase kRefusals[] = {
-    {"CharacterTheCodePageLacks", "Grüße", "CP1251", 3031},
-    {"BytesThatAreNoUtf8", "\x47\x72\xFC\xDF\x65", "CP1252", 3031},
-    {"UnknownEncoding", "zelta", "NO-SUCH-ENCODING", 3031},
-    {"TransliteratingSuffix", "Ā", "CP1252//TRANSLIT", 3031},
-    {"LongerThanATrailerHoldsInTheCodePage", kCyrillic255 + "ж", "CP1251", 3013},
+    {"CharacterTheCodePageLacks", "Grüße", "CP1251", MSG_PASSWORD_UNENCODABLE},
+    {"BytesThatAreNoUtf8", "\x47\x72\xFC\xDF\x65", "CP1252", MSG_PASSWORD_UNENCODABLE},
+    {"UnknownEncoding", "zelta", "NO-SUCH-ENCODING", MSG_PASSWORD_UNENCODABLE},
+    {"TransliteratingSuffix", "Ā", "CP1252//TRANSLIT", MSG_PASSWORD_UNENCODABLE},
+    {"LongerThanATrailerHoldsInTheCodePage", kCyrillic255 + "ж", "CP1251", MSG_PASSWORD_TOO_LONG},
 };
 
 class EncodingRefusal : public testing::TestWithParam<std::tuple<RefusalCase, int32_t>> {};
@@ -332,7 +333,7 @@ TEST_F(CodePagePasswordJob, EncryptingWithoutAnEncodingCountsTheUtf8Bytes)
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, 2, 1, +1), host),
               JobOutcome::Refused);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3013});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_PASSWORD_TOO_LONG});
     EXPECT_FALSE(PathExists(m_folder / "a.enc"));
 }
 
@@ -345,7 +346,7 @@ TEST_F(CodePagePasswordJob, LongPasswordThatMatchesNothingIsRefusedWithoutAsking
         CRecordingHost host;
         host.m_forceAnswer = ForceAnswer::DecryptAnyway;
         EXPECT_EQ(RunOneJob(Cp1251Decryption(strSource, "x" + kCyrillic255.substr(2)), host), JobOutcome::Refused);
-        EXPECT_EQ(host.MessageIds(), std::vector<int>{3013});
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_PASSWORD_TOO_LONG});
         for (const CRecordingHost::Event& event : host.Events())
             EXPECT_NE(event.kind, CRecordingHost::Kind::Ask);
         EXPECT_FALSE(PathExists(m_folder / "out"));

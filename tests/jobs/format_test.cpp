@@ -7,6 +7,7 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/rotate.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -155,7 +156,7 @@ TEST_F(FormatTest, BlowfishRefusesSizesThatAreNotTheLeadingByteAndWholeBlocks)
         SCOPED_TRACE(testing::Message() << "size " << nSize);
         CRecordingHost host;
         EXPECT_EQ(Decrypt(PatternBytes(nSize), 2, 0, host), JobOutcome::Refused);
-        EXPECT_EQ(host.MessageIds(), std::vector<int>{3010});
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_BAD_ENCRYPTED_SIZE});
         EXPECT_TRUE(host.ProgressValues().empty());
         EXPECT_FALSE(PathExists(m_folder / "out"));
     }
@@ -167,7 +168,7 @@ TEST_F(FormatTest, BlowfishOutputWithADamagedTrailerIsRefusedBySize)
     encrypted.back() ^= 0x10;
     CRecordingHost host;
     EXPECT_EQ(Decrypt(encrypted, 2, 1, host), JobOutcome::Refused);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3010});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_BAD_ENCRYPTED_SIZE});
 }
 
 // A padding count above 7 can only come from another password or type.
@@ -179,7 +180,7 @@ TEST_F(FormatTest, BlowfishPaddingCountAboveSevenFailsAndKeepsNothing)
     CRecordingHost host;
     const Bytes bad = Concat({static_cast<unsigned char>(nMask ^ 8)}, blocks);
     EXPECT_EQ(Decrypt(bad, 2, 1, host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3017});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_BAD_PADDING});
     EXPECT_FALSE(PathExists(m_folder / "out"));
 
     CRecordingHost hostSeven;

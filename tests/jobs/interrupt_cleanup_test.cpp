@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "jobs/interrupt_cleanup.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -65,7 +66,7 @@ int RunJobInChild(const JobSettings& settings, int nSignal, Before before, bool 
     const CRecordingHost::Event* pMessage = host.FirstMessage();
     const bool bAsExpected = bExpectDone ? outcome == JobOutcome::Done
                                          : outcome == JobOutcome::Failed && pMessage != nullptr &&
-                                               pMessage->nValue == 3016 && pMessage->nError == EFBIG;
+                                               pMessage->nValue == MSG_WRITE_FAILED && pMessage->nError == EFBIG;
     _exit(bAsExpected ? 0 : 1);
 }
 

@@ -16,6 +16,7 @@
 
 #include "jobs/file_layer.h"
 #include "jobs/trailer_lookup.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -71,37 +72,37 @@ TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
     ASSERT_EQ(host.Events().size(), 1u) << "the refusal alone: no title, no progress";
     EXPECT_EQ(host.Events()[0].nValue, row.nExpected);
     EXPECT_EQ(host.Events()[0].icon, MessageIcon::Stop);
-    EXPECT_EQ(host.Events()[0].strText, row.nExpected == 3006 ? strMissing : std::string());
+    EXPECT_EQ(host.Events()[0].strText, row.nExpected == MSG_SOURCE_MISSING ? strMissing : std::string());
     ExpectNothingWritten();
 }
 
 const RefusalCase kRefusals[] = {
-    {"SourceEmpty", 3004,
+    {"SourceEmpty", MSG_SOURCE_EMPTY,
      [](const JobChecks&, const std::string&, const std::string&) {
          return MakeSettings("", "", kLongPassword, 0, 2, -1);
      }},
-    {"DestEmpty", 3005,
+    {"DestEmpty", MSG_DEST_EMPTY,
      [](const JobChecks&, const std::string&, const std::string& strMissing) {
          return MakeSettings(strMissing, "", kLongPassword, 0, 2, -1);
      }},
-    {"SourceMissing", 3006,
+    {"SourceMissing", MSG_SOURCE_MISSING,
      [](const JobChecks&, const std::string&, const std::string& strMissing) {
          return MakeSettings(strMissing, strMissing, kLongPassword, 0, 2, -1);
      }},
-    {"SourceStatusUnreadable", 3012,
+    {"SourceStatusUnreadable", MSG_SOURCE_NO_STATUS,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
          return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
      },
      true},
-    {"SameFile", 3011,
+    {"SameFile", MSG_SAME_FILE,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
          return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
      }},
-    {"PasswordTooLong", 3013,
+    {"PasswordTooLong", MSG_PASSWORD_TOO_LONG,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
          return MakeSettings(strSource, checks.Dest(), kLongPassword, 0, 2, -1);
      }},
-    {"EncryptedSizeDoesNotFit", 3010,
+    {"EncryptedSizeDoesNotFit", MSG_BAD_ENCRYPTED_SIZE,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
          // Forced past the missing trailer (3018), which is checked first.
          JobSettings settings = MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
@@ -121,7 +122,7 @@ std::vector<std::tuple<RefusalCase, int32_t>> RefusalRows()
     std::vector<std::tuple<RefusalCase, int32_t>> rows;
     for (int32_t nMethod : {0, 2}) {
         for (const RefusalCase& row : kRefusals) {
-            if (row.nExpected != 3010 || nMethod == 2)
+            if (row.nExpected != MSG_BAD_ENCRYPTED_SIZE || nMethod == 2)
                 rows.emplace_back(row, nMethod);
         }
     }
@@ -152,7 +153,7 @@ TEST_P(SameFileUnderAnotherName, IsRefused)
     const std::string strDest = GetParam().makeDest(m_folder);
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, 0, +1), host), JobOutcome::Refused);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3011});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_SAME_FILE});
     EXPECT_EQ(ReadFile(Source()), PatternBytes(100));
 }
 
@@ -216,7 +217,7 @@ TEST_P(TrailerMismatch, IsRefusedBeforeTheDestinationIsTouched)
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "enc", Dest(), row.strPassword, row.nType, row.nMethod, -1), host),
               JobOutcome::Refused);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3014});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_TRAILER_MISMATCH});
     EXPECT_EQ(ReadFile(Dest()), (Bytes{1, 2, 3}));
     ExpectNothingWritten({"enc", "out"});
 }
@@ -276,7 +277,7 @@ TEST_P(AskToDecryptAnyway, TheAnswerDecides)
     const auto asked = std::find_if(host.Events().begin(), host.Events().end(),
                                     [](const auto& event) { return event.kind == CRecordingHost::Kind::Ask; });
     ASSERT_NE(asked, host.Events().end());
-    EXPECT_EQ(asked->nValue, row.bEncryptedWithOtherPassword ? 3014 : 3018);
+    EXPECT_EQ(asked->nValue, row.bEncryptedWithOtherPassword ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
     EXPECT_EQ(asked->strPath, strSource);
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(PathExists(Dest()), row.outcome == JobOutcome::Done);
@@ -284,11 +285,11 @@ TEST_P(AskToDecryptAnyway, TheAnswerDecides)
 
 const AskCase kAskCases[] = {
     {"NoTrailerDeclined", false, ForceAnswer::Declined, JobOutcome::Refused, {}},
-    {"NoTrailerDecryptedAnyway", false, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
-    {"NoTrailerNotAsked", false, ForceAnswer::NotAsked, JobOutcome::Refused, {3018}},
+    {"NoTrailerDecryptedAnyway", false, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
+    {"NoTrailerNotAsked", false, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_NO_TRAILER}},
     {"OtherSettingsDeclined", true, ForceAnswer::Declined, JobOutcome::Refused, {}},
-    {"OtherSettingsDecryptedAnyway", true, ForceAnswer::DecryptAnyway, JobOutcome::Done, {3009}},
-    {"OtherSettingsNotAsked", true, ForceAnswer::NotAsked, JobOutcome::Refused, {3014}},
+    {"OtherSettingsDecryptedAnyway", true, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
+    {"OtherSettingsNotAsked", true, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_TRAILER_MISMATCH}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, AskToDecryptAnyway, testing::ValuesIn(kAskCases),
@@ -309,7 +310,7 @@ TEST_P(OddSource, IsRefusedAtOpenWithoutBlockingOrReading)
     const std::string strSource = row.make(m_folder);
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 0, nMethod, nDirection), host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3007});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_SOURCE_UNREADABLE});
     EXPECT_FALSE(PathExists(Dest()));
 }
 
@@ -367,7 +368,7 @@ TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
     TrailerDetails details;
     JobError error;
     EXPECT_EQ(LookUpTrailer(strFifo, details, error), TrailerLookup::Failed);
-    EXPECT_EQ(error.nMessageId, 3007);
+    EXPECT_EQ(error.nMessageId, MSG_SOURCE_UNREADABLE);
     EXPECT_EQ(error.nError, EINVAL);
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(MakeSettings(strFifo, Dest(), "pw", 0, 0, +1), host), JobOutcome::Failed);
@@ -387,8 +388,8 @@ TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
         for (int32_t nMethod : {0, 2}) {
             CRecordingHost host;
             EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, nMethod, +1), host), JobOutcome::Failed);
-            EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
-            EXPECT_EQ(host.Title(), "Zelta Crypt");
+            EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_UNCREATABLE});
+            EXPECT_FALSE(host.ShowsProgress());
         }
     }
     ExpectNothingWritten({"dir"});
@@ -426,9 +427,9 @@ class CMeddlingHost : public CRecordingHost {
 public:
     CMeddlingHost(std::atomic<bool>& bBusy, JobSettings& settings) : m_bBusy(bBusy), m_settings(settings) {}
 
-    void PumpOneMessage() override
+    void SetProgress(int nPercent) override
     {
-        CRecordingHost::PumpOneMessage();
+        CRecordingHost::SetProgress(nPercent);
         if (m_bDone)
             return;
         m_bDone = true;

@@ -14,6 +14,7 @@
 
 #include "jobs/file_io.h"
 #include "jobs/file_layer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -34,19 +35,19 @@ struct FaultCase {
 };
 
 const FaultCase kFaults[] = {
-    {"ReadFails", Fault::ReadFails, 3015, EIO, JobFile::Source},
+    {"ReadFails", Fault::ReadFails, MSG_READ_FAILED, EIO, JobFile::Source},
     // Ends without having become shorter: its size said more than it held.
-    {"SourceEndsEarly", Fault::SourceEndsEarly, 3024, 0, JobFile::Source},
-    {"SourceShrinks", Fault::SourceShrinks, 3022, 0, JobFile::Source},
-    {"SourceGrows", Fault::SourceGrows, 3023, 0, JobFile::Source},
-    {"WriteFails", Fault::WriteFails, 3016, ENOSPC, JobFile::Destination},
-    {"ShortWriteThenFull", Fault::ShortWriteThenFull, 3016, ENOSPC, JobFile::Destination},
-    {"TrailerReadFails", Fault::TrailerReadFails, 3015, EIO, JobFile::Source},
-    {"SyncFails", Fault::SyncFails, 3016, EIO, JobFile::Destination},
-    {"LinkFails", Fault::LinkFails, 3016, EMLINK, JobFile::Destination},
-    {"RenameFails", Fault::RenameFails, 3016, EXDEV, JobFile::Destination},
-    {"NamedRenameFails", Fault::NamedRenameFails, 3016, EXDEV, JobFile::Destination},
-    {"Throws", Fault::Throws, 3021, ENOMEM, JobFile::None},
+    {"SourceEndsEarly", Fault::SourceEndsEarly, MSG_SOURCE_SIZE_UNTRUE, 0, JobFile::Source},
+    {"SourceShrinks", Fault::SourceShrinks, MSG_SOURCE_SHRANK, 0, JobFile::Source},
+    {"SourceGrows", Fault::SourceGrows, MSG_SOURCE_CHANGED, 0, JobFile::Source},
+    {"WriteFails", Fault::WriteFails, MSG_WRITE_FAILED, ENOSPC, JobFile::Destination},
+    {"ShortWriteThenFull", Fault::ShortWriteThenFull, MSG_WRITE_FAILED, ENOSPC, JobFile::Destination},
+    {"TrailerReadFails", Fault::TrailerReadFails, MSG_READ_FAILED, EIO, JobFile::Source},
+    {"SyncFails", Fault::SyncFails, MSG_WRITE_FAILED, EIO, JobFile::Destination},
+    {"LinkFails", Fault::LinkFails, MSG_WRITE_FAILED, EMLINK, JobFile::Destination},
+    {"RenameFails", Fault::RenameFails, MSG_WRITE_FAILED, EXDEV, JobFile::Destination},
+    {"NamedRenameFails", Fault::NamedRenameFails, MSG_WRITE_FAILED, EXDEV, JobFile::Destination},
+    {"Throws", Fault::Throws, MSG_JOB_BROKE_OFF, ENOMEM, JobFile::None},
 };
 
 // Changes the source file from outside while the job reads it.
@@ -114,7 +115,7 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     const auto& [row, nMethod, nDirection] = GetParam();
     CFaultyFileLayer layer;
     Arm(layer, row.fault, m_strSource);
-    CRecordingHost host("Window");
+    CRecordingHost host;
     {
         CScopedFileLayer scoped(&layer);
         EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, 5, nMethod, nDirection), host),
@@ -139,11 +140,7 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     const std::vector<std::string> expected =
         nDirection > 0 ? std::vector<std::string>{"out", "plain"} : std::vector<std::string>{"enc", "out", "plain"};
     EXPECT_EQ(m_folder.Entries(), expected) << "no temporary file is left";
-    EXPECT_EQ(host.Title(), "Window");
-    const std::vector<int> progress = host.ProgressValues();
-    if (!progress.empty()) {
-        EXPECT_EQ(progress.back(), 0);
-    }
+    EXPECT_FALSE(host.ShowsProgress());
 }
 
 std::string FaultName(const testing::TestParamInfo<std::tuple<FaultCase, int32_t, int32_t>>& param)
@@ -177,7 +174,7 @@ TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
         int nReadError;
         int nMessage;
     };
-    for (const Case& row : {Case{EIO, 3015}, Case{0, 3024}}) {
+    for (const Case& row : {Case{EIO, MSG_READ_FAILED}, Case{0, MSG_SOURCE_SIZE_UNTRUE}}) {
         for (int32_t nMethod : {0, 1}) {
             SCOPED_TRACE("method " + std::to_string(nMethod) + ", message " + std::to_string(row.nMessage));
             CTempFolder folder;
@@ -225,15 +222,15 @@ TEST_F(Destination, FullDeviceFailsTheWrite)
 {
     CRecordingHost host;
     EXPECT_EQ(Encrypt("/dev/full", host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3016});
-    EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::SetProgress);
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_WRITE_FAILED});
+    EXPECT_EQ(host.Events().back().kind, CRecordingHost::Kind::Ended);
 }
 
 TEST_F(Destination, NullDeviceIsWrittenInPlace)
 {
     CRecordingHost host;
     EXPECT_EQ(Encrypt("/dev/null", host), JobOutcome::Done);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3009});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
 }
 
 // A stream gets the same bytes as a file, trailer included.
@@ -273,7 +270,7 @@ TEST_F(Destination, FifoWithoutReaderIsRefusedWhenTheHostCannotWait)
     CRecordingHost host;
     host.m_bWaitForReader = false;
     EXPECT_EQ(Encrypt(strFifo, host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3025});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_FIFO_WITHOUT_READER});
     EXPECT_EQ(host.FirstMessage()->strPath, strFifo);
 }
 
@@ -314,7 +311,7 @@ TEST_F(Destination, ReadOnlyFileIsNotReplaced)
     chmod((m_folder / "locked").c_str(), 0444);
     CRecordingHost host;
     EXPECT_EQ(Encrypt(m_folder / "locked", host), JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3008});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_UNCREATABLE});
     EXPECT_EQ(ReadFile(m_folder / "locked"), Bytes{1});
 }
 
@@ -357,7 +354,7 @@ TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
     CRecordingHost host;
     const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
     EXPECT_EQ(RunOneJob(settings, host), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3040});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_EXISTS});
     EXPECT_EQ(host.FirstMessage()->strPath, strDest);
     EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dest", "plain"}));
     if (at == AtDestination::DanglingLink) {

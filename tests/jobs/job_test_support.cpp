@@ -49,26 +49,21 @@ const CRecordingHost::Event* CRecordingHost::FirstMessage() const
     return nullptr;
 }
 
-std::string CRecordingHost::GetTitle()
+void CRecordingHost::ProgressStarted()
 {
-    m_events.push_back({Kind::GetTitle, 0, MessageIcon::Stop, {}, -1, {}, 0});
-    return m_strTitle;
-}
-
-void CRecordingHost::SetTitle(const std::string& strTitle)
-{
-    m_strTitle = strTitle;
-    m_events.push_back({Kind::SetTitle, 0, MessageIcon::Stop, strTitle, -1, {}, 0});
+    m_bShowsProgress = true;
+    m_events.push_back({Kind::Started, 0, MessageIcon::Stop, {}, -1, {}, 0});
 }
 
 void CRecordingHost::SetProgress(int nPercent)
 {
-    m_events.push_back({Kind::SetProgress, nPercent, MessageIcon::Stop, {}, -1, {}, 0});
+    m_events.push_back({Kind::Progress, nPercent, MessageIcon::Stop, {}, -1, {}, 0});
 }
 
-void CRecordingHost::PumpOneMessage()
+void CRecordingHost::ProgressEnded()
 {
-    m_events.push_back({Kind::Pump, 0, MessageIcon::Stop, {}, -1, {}, 0});
+    m_bShowsProgress = false;
+    m_events.push_back({Kind::Ended, 0, MessageIcon::Stop, {}, -1, {}, 0});
 }
 
 void CRecordingHost::OpenWithDefaultProgram(const std::string& strPath)
@@ -95,7 +90,7 @@ std::vector<int> CRecordingHost::MessageIds() const
 
 std::vector<int> CRecordingHost::ProgressValues() const
 {
-    return ValuesOf(Kind::SetProgress);
+    return ValuesOf(Kind::Progress);
 }
 
 std::vector<int> CRecordingHost::CodePages() const

@@ -20,19 +20,19 @@ using Bytes = std::vector<unsigned char>;
 class CRecordingHost : public IJobHost {
 public:
     // Ask: asked whether to decrypt anyway; Wait: told that the job waits for a FIFO's reader;
-    // CodePage: told the old code page the password matched in.
-    enum class Kind { Message, GetTitle, SetTitle, SetProgress, Pump, Open, Ask, Wait, CodePage };
+    // CodePage: told the old code page the password matched in; Started, Progress
+    // and Ended: the job's progress.
+    enum class Kind { Message, Started, Progress, Ended, Open, Ask, Wait, CodePage };
     struct Event {
         Kind kind;
         int nValue = 0;        // message id, percentage
         MessageIcon icon = MessageIcon::Stop;
-        std::string strText;   // argument, title, path
+        std::string strText;   // argument, path
         int64_t nFileSize = -1;  // Open: the size of the file when it was handed over
         std::string strPath;   // an error's file
         int nError = 0;        // an error's errno
     };
 
-    explicit CRecordingHost(std::string strTitle = "Zelta Crypt") : m_strTitle(std::move(strTitle)) {}
     virtual ~CRecordingHost() = default;
 
     void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) override;
@@ -40,17 +40,17 @@ public:
     ForceAnswer AskToDecryptAnyway(const JobError& refusal) override;
     bool AnnounceWaitForReader(const std::string& strPath) override;
     void NotePasswordCodePage(int nCodePage) override;
-    std::string GetTitle() override;
-    void SetTitle(const std::string& strTitle) override;
+    void ProgressStarted() override;
     void SetProgress(int nPercent) override;
-    void PumpOneMessage() override;
+    void ProgressEnded() override;
     void OpenWithDefaultProgram(const std::string& strPath) override;
 
     std::vector<int> MessageIds() const;
     std::vector<int> ProgressValues() const;
     std::vector<int> CodePages() const;
     const std::vector<Event>& Events() const { return m_events; }
-    const std::string& Title() const { return m_strTitle; }
+    // Between a start of progress and its end: a window would still show the job's percentage.
+    bool ShowsProgress() const { return m_bShowsProgress; }
     // The first message event, or null.
     const Event* FirstMessage() const;
 
@@ -61,7 +61,7 @@ private:
     // The values of the events of one kind, in order.
     std::vector<int> ValuesOf(Kind kind) const;
 
-    std::string m_strTitle;
+    bool m_bShowsProgress = false;
     std::vector<Event> m_events;
 };
 

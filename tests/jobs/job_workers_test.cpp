@@ -10,6 +10,7 @@
 
 #include "jobs/file_layer.h"
 #include "jobs/worker_pool.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -54,9 +55,9 @@ struct EndingCase {
 
 const EndingCase kEndings[] = {
     {"Stop", Ending::Stop, JobOutcome::Stopped, {}},
-    {"WriteFails", Ending::WriteFails, JobOutcome::Failed, {3016}},
-    {"ReadFails", Ending::ReadFails, JobOutcome::Failed, {3015}},
-    {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {3021}},
+    {"WriteFails", Ending::WriteFails, JobOutcome::Failed, {MSG_WRITE_FAILED}},
+    {"ReadFails", Ending::ReadFails, JobOutcome::Failed, {MSG_READ_FAILED}},
+    {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {MSG_JOB_BROKE_OFF}},
 };
 
 class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, int32_t, int>> {};

@@ -1,11 +1,11 @@
-// What a running job shows: the progress title from message 2015, the bar, one
-// pumped event per change, and the window as it was once the job has ended.
+// What a running job reports: its start, each change of the percentage, and its
+// end once the job has said it is done.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "res/messages.h"
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
                       JobOutcome::Done);
             strSource = m_folder / "enc";
         }
-        CRecordingHost host("Window");
+        CRecordingHost host;
         EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "out", "pw", 0, nMethod, nDirection), host),
                   JobOutcome::Done);
         return host;
@@ -33,26 +33,20 @@ protected:
     CTempFolder m_folder;
 };
 
-// Each change: title, bar, one pumped event; the end: completion, title back, bar at 0.
-void ExpectShowsEachChangeAndRestoresTheWindow(const CRecordingHost& host)
+// The start, then only percentages; the end: completion, then the end of progress.
+void ExpectReportsEachChangeAndEnds(const CRecordingHost& host)
 {
     const auto& events = host.Events();
-    ASSERT_GE(events.size(), 4u);
-    EXPECT_EQ(events.front().kind, Kind::GetTitle);
-    for (size_t k = 1; k + 3 < events.size(); k += 3) {
-        ASSERT_EQ(events[k].kind, Kind::SetTitle) << "event " << k;
-        ASSERT_EQ(events[k + 1].kind, Kind::SetProgress);
-        EXPECT_EQ(events[k].strText, FormatMessageInt(2015, events[k + 1].nValue));
-        EXPECT_EQ(events[k + 2].kind, Kind::Pump);
-    }
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front().kind, Kind::Started);
     const size_t nEnd = events.size();
-    EXPECT_EQ(events[nEnd - 3].kind, Kind::Message);
-    EXPECT_EQ(events[nEnd - 3].nValue, 3009);
-    EXPECT_EQ(events[nEnd - 3].icon, MessageIcon::Exclamation);
-    EXPECT_EQ(events[nEnd - 2].kind, Kind::SetTitle);
-    EXPECT_EQ(events[nEnd - 2].strText, "Window");
-    EXPECT_EQ(events[nEnd - 1].kind, Kind::SetProgress);
-    EXPECT_EQ(events[nEnd - 1].nValue, 0);
+    for (size_t k = 1; k + 2 < nEnd; ++k) {
+        ASSERT_EQ(events[k].kind, Kind::Progress) << "event " << k;
+    }
+    EXPECT_EQ(events[nEnd - 2].kind, Kind::Message);
+    EXPECT_EQ(events[nEnd - 2].nValue, MSG_JOB_DONE);
+    EXPECT_EQ(events[nEnd - 2].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(events[nEnd - 1].kind, Kind::Ended);
 }
 
 class KeystreamProgress : public Progress, public testing::WithParamInterface<int32_t> {};
@@ -60,9 +54,8 @@ class KeystreamProgress : public Progress, public testing::WithParamInterface<in
 TEST_P(KeystreamProgress, RisesFromZeroAndRestartsPerChunk)
 {
     const CRecordingHost host = Run(70001, GetParam(), +1);
-    ExpectShowsEachChangeAndRestoresTheWindow(host);
-    std::vector<int> values = host.ProgressValues();
-    values.pop_back();  // the final reset
+    ExpectReportsEachChangeAndEnds(host);
+    const std::vector<int> values = host.ProgressValues();
     ASSERT_FALSE(values.empty());
     EXPECT_EQ(values.front(), 0);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
@@ -85,14 +78,14 @@ class BlowfishProgress : public Progress, public testing::WithParamInterface<Chu
 TEST_P(BlowfishProgress, ReportsPerChunk)
 {
     const CRecordingHost host = Run(GetParam().nPlain, 2, GetParam().nDirection);
-    ExpectShowsEachChangeAndRestoresTheWindow(host);
+    ExpectReportsEachChangeAndEnds(host);
     EXPECT_EQ(host.ProgressValues(), GetParam().values);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlowfishProgress,
-                         testing::Values(ChunkProgressCase{70001, +1, {47, 94, 100, 0}},
-                                         ChunkProgressCase{70001, -1, {47, 94, 100, 0}},
-                                         ChunkProgressCase{9, +1, {100, 0}}, ChunkProgressCase{9, -1, {94, 0}},
-                                         ChunkProgressCase{0, +1, {0}}));
+                         testing::Values(ChunkProgressCase{70001, +1, {47, 94, 100}},
+                                         ChunkProgressCase{70001, -1, {47, 94, 100}},
+                                         ChunkProgressCase{9, +1, {100}}, ChunkProgressCase{9, -1, {94}},
+                                         ChunkProgressCase{0, +1, {}}));
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "cipher/progress.h"
 #include "jobs/file_layer.h"
 #include "jobs/worker_pool.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -135,7 +136,7 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
             EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", 3, nMethod, +1), host),
                       JobOutcome::Failed);
         }
-        EXPECT_EQ(host.MessageIds(), std::vector<int>{3015});
+        EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_READ_FAILED});
         EXPECT_FALSE(PathExists(folder / "out"));
 
         // What the chunks before the failing one report, each from a fresh engine's state.
@@ -148,10 +149,7 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
             state.nStep = state.nTotal / 500;
             ReportChunkProgress(state, static_cast<int32_t>(kKeystreamChunk));
         }
-        std::vector<int> shown = host.ProgressValues();
-        ASSERT_FALSE(shown.empty());
-        shown.pop_back();  // the bar's reset at the end
-        EXPECT_EQ(shown, expected.percents);
+        EXPECT_EQ(host.ProgressValues(), expected.percents);
     }
 }
 

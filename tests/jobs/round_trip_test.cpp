@@ -5,6 +5,7 @@
 
 #include <tuple>
 
+#include "res/message_ids.h"
 #include "tests/jobs/job_test_support.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_P(RoundTrip, EncryptedSizeFollowsTheFormatAndDecryptingRestoresTheSource)
         ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "back", strPassword, nType, nMethod, -1), host),
                   JobOutcome::Done);
         EXPECT_EQ(ReadFile(folder / "back"), plain);
-        EXPECT_EQ(host.MessageIds(), (std::vector<int>{3009, 3009}));
+        EXPECT_EQ(host.MessageIds(), (std::vector<int>{MSG_JOB_DONE, MSG_JOB_DONE}));
     }
 }
 

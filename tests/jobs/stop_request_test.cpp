@@ -58,7 +58,7 @@ TEST_P(StopRequest, EndsTheJobAndKeepsTheEarlierDestination)
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
     EXPECT_EQ(ReadFile(strSource), source);
     EXPECT_EQ(folder.Entries().size(), nDirection < 0 ? 3u : 2u) << "a partial output was left behind";
-    EXPECT_EQ(host.Title(), "Zelta Crypt");
+    EXPECT_FALSE(host.ShowsProgress());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, StopRequest,

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "cipher/blowfish/blowfish.h"
+#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "jobs/runtime_random.h"
@@ -44,13 +45,13 @@ Bytes DecipherHeader(const Bytes& trailer, size_t nHeader, const Bytes& head)
 }
 
 // Opens strPath, runs the reader, and checks that it hands the file back at offset 0.
-int32_t ReadTrailerOf(const std::string& strPath, int32_t (*reader)(int) = &ReadTrailer)
+int32_t ReadTrailerOf(const std::string& strPath)
 {
     const int nFile = open(strPath.c_str(), O_RDONLY);
     if (nFile < 0)
         return -1;
     lseek(nFile, 3, SEEK_SET);
-    const int32_t nLength = reader(nFile);
+    const int32_t nLength = ReadTrailer(nFile);
     EXPECT_EQ(lseek(nFile, 0, SEEK_CUR), 0) << "file position after reading " << strPath;
     close(nFile);
     return nLength;
@@ -58,16 +59,18 @@ int32_t ReadTrailerOf(const std::string& strPath, int32_t (*reader)(int) = &Read
 
 Bytes SmallTail(uint32_t nLength, unsigned char nWhitening)
 {
-    return {static_cast<unsigned char>((nLength >> 16) ^ nWhitening),
-            static_cast<unsigned char>((nLength >> 8) ^ nWhitening), static_cast<unsigned char>(nLength ^ nWhitening),
-            static_cast<unsigned char>((nLength >> 24) ^ nWhitening), nWhitening};
+    Bytes tail(4);
+    StoreSmallTrailerLength(nLength, tail.data());
+    for (auto& byte : tail)
+        byte ^= nWhitening;
+    tail.push_back(nWhitening);
+    return tail;
 }
 
 Bytes LargeTail(uint64_t nLength, unsigned char nWhitening)
 {
     Bytes tail(8);
-    for (size_t k = 0; k < 8; ++k)
-        tail[k] = static_cast<unsigned char>(nLength >> (8 * k));
+    StoreLittleEndian64(nLength, tail.data());
     RotateBufferLeft(tail.data(), 8);
     for (auto& byte : tail)
         byte ^= nWhitening;
@@ -198,9 +201,9 @@ TEST_P(ShortOutput, IsKeyedFromExactlyItsOwnBytes)
     const size_t nLength = GetParam();
     const Bytes data = PatternBytes(nLength, 7);
     CTempFolder folder;
-    WriteFile(folder / "f", data);
     CRuntimeRandom random;
-    ASSERT_EQ(AppendTrailer(folder / "f", TrailerSettings("pw", 3), random), 0);
+    WriteFile(folder / "f", Concat(data, BuildTrailer(data.data(), static_cast<int64_t>(nLength),
+                                                      TrailerSettings("pw", 3), random)));
     const Bytes written = ReadFile(folder / "f");
     ASSERT_EQ(written.size(), nLength + 21);
     const Bytes trailer(written.begin() + static_cast<ptrdiff_t>(nLength), written.end());
@@ -212,23 +215,13 @@ TEST_P(ShortOutput, IsKeyedFromExactlyItsOwnBytes)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ShortOutput, testing::Values(1, 2, 9, 15, 16, 17, 100));
 
-TEST(Trailer, EmptyFileGetsNone)
+// Nothing to key an empty output's trailer from, and no room to record a longer password.
+TEST(Trailer, NoneForEmptyDataOrAPasswordTooLongToRecord)
 {
-    CTempFolder folder;
-    WriteFile(folder / "f", {});
+    const Bytes data = PatternBytes(10);
     CRuntimeRandom random;
-    EXPECT_EQ(AppendTrailer(folder / "f", TrailerSettings("pw"), random), 0);
-    EXPECT_TRUE(ReadFile(folder / "f").empty());
-}
-
-TEST(Trailer, WriterReportsWhatStoppedIt)
-{
-    CTempFolder folder;
-    CRuntimeRandom random;
-    EXPECT_EQ(AppendTrailer(folder / "missing", TrailerSettings("pw"), random), ENOENT);
-    WriteFile(folder / "f", PatternBytes(10));
-    EXPECT_EQ(AppendTrailer(folder / "f", TrailerSettings(std::string(256, 'x')), random), EINVAL);
-    EXPECT_EQ(ReadFile(folder / "f").size(), 10u);
+    EXPECT_TRUE(BuildTrailer(data.data(), 0, TrailerSettings("pw"), random).empty());
+    EXPECT_TRUE(BuildTrailer(data.data(), 10, TrailerSettings(std::string(256, 'x')), random).empty());
 }
 
 struct SparseCase {
@@ -245,11 +238,16 @@ TEST_P(SparseFile, GetsTheTailItsLengthNeeds)
     const SparseCase& param = GetParam();
     CTempFolder folder;
     const std::string strPath = folder / "sparse";
-    WriteFile(strPath, PatternBytes(16));
+    const Bytes head = PatternBytes(16);
+    WriteFile(strPath, head);
     if (truncate(strPath.c_str(), param.nDataLength) != 0)
         GTEST_SKIP() << "this file system takes no sparse file of " << param.nDataLength << " bytes";
     CRuntimeRandom random;
-    ASSERT_EQ(AppendTrailer(strPath, TrailerSettings(""), random), 0);
+    const Bytes trailer = BuildTrailer(head.data(), param.nDataLength, TrailerSettings(""), random);
+    const int nAppend = open(strPath.c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(nAppend, 0);
+    ASSERT_EQ(write(nAppend, trailer.data(), trailer.size()), static_cast<ssize_t>(trailer.size()));
+    close(nAppend);
     struct stat status {};
     ASSERT_EQ(stat(strPath.c_str(), &status), 0);
     EXPECT_EQ(status.st_size, param.nDataLength + param.nTrailer);
@@ -265,17 +263,6 @@ TEST_P(SparseFile, GetsTheTailItsLengthNeeds)
 INSTANTIATE_TEST_SUITE_P(AroundFourGiB, SparseFile,
                          testing::Values(SparseCase{(int64_t{1} << 32) - 1, 21, TrailerVariant::Small},
                                          SparseCase{int64_t{1} << 32, 29, TrailerVariant::Large}));
-
-TEST(Trailer, LargeReaderTakesOnlyTheLargeTail)
-{
-    CTempFolder folder;
-    const Bytes data = PatternBytes(64);
-    CRuntimeRandom random;
-    WriteFile(folder / "large", Concat(data, BuildLargeTrailer(data.data(), 64, TrailerSettings("pw"), random)));
-    WriteFile(folder / "small", Concat(data, BuildSmallTrailer(data.data(), 64, TrailerSettings("pw"), random)));
-    EXPECT_EQ(ReadTrailerOf(folder / "large", &ReadLargeTrailer), 29);
-    EXPECT_EQ(ReadTrailerOf(folder / "small", &ReadLargeTrailer), 0);
-}
 
 // Files that must read as "no trailer" (0, file position 0), none of them out of bounds.
 struct NotATrailerCase {

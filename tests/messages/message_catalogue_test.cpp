@@ -13,20 +13,20 @@ MessageCatalogue Parse(const std::string& strText)
     return ParseMessageCatalogue(in);
 }
 
-TEST(MessageCatalogue, ReadsIdsAndQuotedTextsWithEscapes)
+TEST(MessageCatalogue, ReadsIdsNamesAndQuotedTextsWithEscapes)
 {
     const MessageCatalogue catalogue = Parse(
         "# comment\n"
         "\n"
-        "2000 \"Zelta Crypt\"\n"
-        "  2001\t\"  padded  \"  \r\n"
-        "3006 \"Say \\\"%s\\\"\\\\\\n\\tnext\"\n"
-        "3007 \"\"\n");
+        "2000 MSG_TITLE \"Zelta Crypt\"\n"
+        "  2001\tMSG_2\t \"  padded  \"  \r\n"
+        "3006 MSG_SAY \"Say \\\"%s\\\"\\\\\\n\\tnext\"\n"
+        "3007 M \"\"\n");
     const MessageCatalogue expected = {
-        {2000, "Zelta Crypt"},
-        {2001, "  padded  "},
-        {3006, "Say \"%s\"\\\n\tnext"},
-        {3007, ""},
+        {2000, {"MSG_TITLE", "Zelta Crypt"}},
+        {2001, {"MSG_2", "  padded  "}},
+        {3006, {"MSG_SAY", "Say \"%s\"\\\n\tnext"}},
+        {3007, {"M", ""}},
     };
     EXPECT_EQ(catalogue, expected);
 }
@@ -34,15 +34,20 @@ TEST(MessageCatalogue, ReadsIdsAndQuotedTextsWithEscapes)
 TEST(MessageCatalogue, RefusesMalformedLinesNamingTheLine)
 {
     const char* const apszBad[] = {
-        "2000 Zelta",             // text not quoted
-        "2000 \"Zelta",           // no closing quote
-        "2000 \"Zelta\\",         // escape at the end of the line
-        "2000 \"a\\qb\"",         // unknown escape
-        "2000 \"Zelta\" Crypt",   // text after the closing quote
-        "2000\"Zelta\"",          // no blank after the id
-        "\"Zelta\"",              // no id
-        "2000",                   // no text
-        "99999999999 \"Zelta\"",  // id out of range
+        "2000 M Zelta",             // text not quoted
+        "2000 M \"Zelta",           // no closing quote
+        "2000 M \"Zelta\\",         // escape at the end of the line
+        "2000 M \"a\\qb\"",         // unknown escape
+        "2000 M \"Zelta\" Crypt",   // text after the closing quote
+        "2000M \"Zelta\"",          // no blank after the id
+        "2000 M\"Zelta\"",          // no blank after the name
+        "2000 \"Zelta\"",           // no name
+        "2000 msg \"Zelta\"",       // name not a constant's
+        "2000 _M \"Zelta\"",        // name not starting with a capital
+        "2000 M-N \"Zelta\"",       // name with a character a constant cannot hold
+        "M \"Zelta\"",              // no id
+        "2000 M",                   // no text
+        "99999999999 M \"Zelta\"",  // id out of range
     };
     for (const char* pszBad : apszBad) {
         SCOPED_TRACE(pszBad);
@@ -55,9 +60,10 @@ TEST(MessageCatalogue, RefusesMalformedLinesNamingTheLine)
     }
 }
 
-TEST(MessageCatalogue, RefusesARepeatedId)
+TEST(MessageCatalogue, RefusesARepeatedIdOrName)
 {
-    EXPECT_THROW(Parse("2000 \"a\"\n2000 \"b\"\n"), std::runtime_error);
+    EXPECT_THROW(Parse("2000 A \"a\"\n2000 B \"b\"\n"), std::runtime_error);
+    EXPECT_THROW(Parse("2000 A \"a\"\n2001 A \"b\"\n"), std::runtime_error);
 }
 
 TEST(MessageCatalogue, ReportsAMissingFile)

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "res/message_format.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
+#include "res/progress_title.h"
 
 namespace {
 
@@ -36,25 +38,35 @@ TEST(FillPlaceholder, FillsTheFirstPlaceholderAndUndoublesPercents)
 TEST(FormatMessage, CopiesTheArgumentAsItStands)
 {
     const std::string strHostile = "/tmp/100%s%n%d%%x\\";
-    const std::string strText = FormatMessage(3006, strHostile);
+    const std::string strText = FormatMessage(MSG_SOURCE_MISSING, strHostile);
     EXPECT_NE(strText.find(strHostile), std::string::npos) << strText;
-    EXPECT_EQ(strText.size(), LoadMessage(3006).size() - 2 + strHostile.size());
+    EXPECT_EQ(strText.size(), LoadMessage(MSG_SOURCE_MISSING).size() - 2 + strHostile.size());
 }
 
 TEST(FormatMessage, LeavesAMessageWithoutPlaceholderAlone)
 {
-    EXPECT_EQ(FormatMessage(3004, "ignored"), LoadMessage(3004));
+    EXPECT_EQ(FormatMessage(MSG_SOURCE_EMPTY, "ignored"), LoadMessage(MSG_SOURCE_EMPTY));
     EXPECT_EQ(FormatMessage(2012, "ignored"), "");
 }
 
 TEST(FormatMessage, ProgressTitleShowsThePercentage)
 {
-    const std::string strTitle = FormatMessageInt(2015, 37);
+    const std::string strTitle = FormatMessageInt(MSG_PROGRESS_TITLE, 37);
     EXPECT_NE(strTitle.find("37"), std::string::npos) << strTitle;
     // Hosts that hand the text to snprintf get the same title.
     char szTitle[200];
-    std::snprintf(szTitle, sizeof szTitle, LoadMessage(2015).c_str(), 37);
+    std::snprintf(szTitle, sizeof szTitle, LoadMessage(MSG_PROGRESS_TITLE).c_str(), 37);
     EXPECT_EQ(strTitle, szTitle);
+}
+
+// The window's title and the command line's progress line, made from the text
+// kept after its first use.
+TEST(ProgressTitle, IsTheFormattedMessageForEveryPercentage)
+{
+    CProgressTitle title;
+    for (const int32_t nPercent : {0, 37, 100, 0}) {
+        EXPECT_EQ(title.For(nPercent), FormatMessageInt(MSG_PROGRESS_TITLE, nPercent));
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "res/message_catalogue.h"
+#include "res/message_ids.h"
 #include "res/messages.h"
 
 namespace {
@@ -71,7 +72,8 @@ TEST_F(MessageTable, CatalogueHoldsExactlyTheMessagesInUse)
 
 TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 {
-    for (const auto& [nId, strText] : s_catalogue) {
+    for (const auto& [nId, message] : s_catalogue) {
+        const std::string& strText = message.strText;
         SCOPED_TRACE(nId);
         EXPECT_FALSE(strText.empty());
         EXPECT_EQ(LoadMessage(nId), strText);
@@ -82,9 +84,12 @@ TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 // shown without formatting must not show a doubled percent sign.
 TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 {
-    const std::map<int32_t, std::string> formats = {{2015, "d"}, {3006, "s"}, {3015, "s"},
-                                                    {3016, "s"}, {3029, "s"}, {3032, "s"}};
-    for (const auto& [nId, strText] : s_catalogue) {
+    const std::map<int32_t, std::string> formats = {
+        {MSG_PROGRESS_TITLE, "d"}, {MSG_SOURCE_MISSING, "s"}, {MSG_READ_FAILED, "s"},
+        {MSG_WRITE_FAILED, "s"},   {MSG_NO_BROWSER, "s"},     {MSG_PASSWORD_CODE_PAGE, "s"},
+    };
+    for (const auto& [nId, message] : s_catalogue) {
+        const std::string& strText = message.strText;
         SCOPED_TRACE(nId);
         const auto it = formats.find(nId);
         if (it != formats.end()) {
@@ -98,7 +103,7 @@ TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 // The file dialogs take pairs of description and pattern, ending in "||".
 TEST_F(MessageTable, FileFilterIsInPairs)
 {
-    const std::string strFilter = LoadMessage(3001);
+    const std::string strFilter = LoadMessage(MSG_FILE_FILTER);
     ASSERT_GE(strFilter.size(), 2U);
     EXPECT_EQ(strFilter.substr(strFilter.size() - 2), "||");
     const std::string strPairs = strFilter.substr(0, strFilter.size() - 2);
@@ -113,7 +118,8 @@ TEST_F(MessageTable, LibraryHoldsNoPlainText)
     const std::string strLibrary((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_FALSE(strLibrary.empty());
     size_t nChecked = 0;
-    for (const auto& [nId, strText] : s_catalogue) {
+    for (const auto& [nId, message] : s_catalogue) {
+        const std::string& strText = message.strText;
         if (strText.size() >= 8) {
             SCOPED_TRACE(nId);
             EXPECT_EQ(strLibrary.find(strText), std::string::npos) << strText;

@@ -19,19 +19,19 @@ namespace {
 constexpr int kStarts = 8;
 constexpr int kRounds = 25;
 
-// The job that wins holds still at its first host call (its title is saved just
+// The job that wins holds still at its first host call (its progress starts just
 // after the flag was claimed) until every other start has returned, so that all of
 // them meet a running job. Two winners would both wait out the timeout and fail.
 class CGateHost final : public CRecordingHost {
 public:
     CGateHost(const std::atomic<int>& nReturned, int nOthers) : m_nReturned(nReturned), m_nOthers(nOthers) {}
 
-    std::string GetTitle() override
+    void ProgressStarted() override
     {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (m_nReturned.load() < m_nOthers && std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
-        return CRecordingHost::GetTitle();
+        CRecordingHost::ProgressStarted();
     }
 
 private:

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "jobs/file_layer.h"
+#include "res/message_ids.h"
 #include "tests/jobs/faulty_file_layer.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -47,7 +48,7 @@ TEST_P(InPlaceFault, StreamGetsAPrefixWithoutTrailer)
                   JobOutcome::Failed);
     }
     reader.join();
-    EXPECT_EQ(host.MessageIds(), std::vector<int>{3015});
+    EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_READ_FAILED});
     ASSERT_FALSE(received.empty()) << "the first chunks went out before the fault";
     ASSERT_LT(received.size(), complete.size() - 21) << "the trailer went out";
     EXPECT_TRUE(std::equal(received.begin(), received.end(), complete.begin()));

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/buddy_group_box.h"
 #include "ui/crypt_dlg.h"
@@ -82,15 +83,15 @@ private Q_SLOTS:
             QString strName;  // empty: any name but an empty one
         } controls[] = {
             {"sourceGroup", QAccessible::Grouping, {}},
-            {"sourceEdit", QAccessible::EditableText, WithoutMnemonic(Message(2001))},
-            {"sourceBrowseButton", QAccessible::Button, WithoutMnemonic(Message(2006))},
+            {"sourceEdit", QAccessible::EditableText, WithoutMnemonic(Message(MSG_SOURCE_GROUP))},
+            {"sourceBrowseButton", QAccessible::Button, WithoutMnemonic(Message(MSG_BROWSE_SOURCE))},
             {"destGroup", QAccessible::Grouping, {}},
-            {"destEdit", QAccessible::EditableText, WithoutMnemonic(Message(2002))},
-            {"destBrowseButton", QAccessible::Button, WithoutMnemonic(Message(2007))},
+            {"destEdit", QAccessible::EditableText, WithoutMnemonic(Message(MSG_DEST_GROUP))},
+            {"destBrowseButton", QAccessible::Button, WithoutMnemonic(Message(MSG_BROWSE_DEST))},
             {"runAfterCheck", QAccessible::CheckBox, {}},
             {"keyGroup", QAccessible::Grouping, {}},
             {"passwordLabel", QAccessible::StaticText, {}},
-            {"passwordEdit", QAccessible::EditableText, WithoutMnemonic(Message(2004))},
+            {"passwordEdit", QAccessible::EditableText, WithoutMnemonic(Message(MSG_PASSWORD_LABEL))},
             {"typeLabel", QAccessible::StaticText, {}},
             {"typeCombo", QAccessible::ComboBox, {}},  // on Linux named by its entry, labelled below
             {"method0Radio", QAccessible::RadioButton, {}},
@@ -99,8 +100,8 @@ private Q_SLOTS:
             {"encryptButton", QAccessible::Button, {}},
             {"decryptButton", QAccessible::Button, {}},
             {"cancelButton", QAccessible::Button, {}},
-            {"linkButton", QAccessible::Link, WithoutMnemonic(Message(2014))},
-            {"progressBar", QAccessible::ProgressBar, Message(3030)},
+            {"linkButton", QAccessible::Link, WithoutMnemonic(Message(MSG_LINK))},
+            {"progressBar", QAccessible::ProgressBar, Message(MSG_PROGRESS_NAME)},
         };
         std::set<QString> named;
         for (const auto& control : controls) {
@@ -118,7 +119,7 @@ private Q_SLOTS:
         // A list is labelled by its label, as a screen reader on Linux expects.
         const auto labels = AccessibleOf(FindControl<QWidget>(*m_pDlg, "typeCombo"))->relations(QAccessible::Label);
         QCOMPARE(labels.size(), qsizetype(1));
-        QCOMPARE(labels.front().first->text(QAccessible::Name), WithoutMnemonic(Message(2005)));
+        QCOMPARE(labels.front().first->text(QAccessible::Name), WithoutMnemonic(Message(MSG_TYPE_LABEL)));
         // A control added to the window needs a row here.
         for (auto* pChild : m_pDlg->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
             QVERIFY2(named.count(pChild->objectName()), qPrintable(pChild->objectName()));
@@ -129,7 +130,7 @@ private Q_SLOTS:
     {
         QAccessibleInterface* pDialog = AccessibleOf(m_pDlg);
         QCOMPARE(pDialog->role(), QAccessible::Dialog);
-        QCOMPARE(pDialog->text(QAccessible::Name), Message(2000));
+        QCOMPARE(pDialog->text(QAccessible::Name), Message(MSG_TITLE));
         for (int i = 0; i < pDialog->childCount(); ++i) {
             QAccessibleInterface* pChild = pDialog->child(i);
             QVERIFY2(pChild->role() != QAccessible::Graphic, qPrintable(pChild->object()->objectName()));
@@ -231,16 +232,17 @@ private Q_SLOTS:
             QTest::keySequence(m_pDlg, QKeySequence::mnemonic(FindControl<QAbstractButton>(*m_pDlg, pszButton)->text()));
             QTRY_COMPARE(nDialogs, nBefore + 1);
         }
+        const QString strCaption = Message(MSG_BROWSE_SOURCE);
         QCOMPARE(FindControl<QWidget>(*m_pDlg, "sourceBrowseButton")->toolTip(),
-                 QStringLiteral("%1 (%2)").arg(WithoutMnemonic(Message(2006)),
-                                               QKeySequence::mnemonic(Message(2006)).toString(QKeySequence::NativeText)));
+                 QStringLiteral("%1 (%2)").arg(WithoutMnemonic(strCaption),
+                                               QKeySequence::mnemonic(strCaption).toString(QKeySequence::NativeText)));
 
         ProbeNowhere();
         QVERIFY(ShowActive(*m_pDlg));
-        QTest::keySequence(m_pDlg, QKeySequence::mnemonic(Message(2014)));
+        QTest::keySequence(m_pDlg, QKeySequence::mnemonic(Message(MSG_LINK)));
         QTRY_COMPARE(m_opened.size(), qsizetype(1));
 
-        QTest::keySequence(m_pDlg, QKeySequence::mnemonic(Message(2013)));
+        QTest::keySequence(m_pDlg, QKeySequence::mnemonic(Message(MSG_CLOSE)));
         QTRY_VERIFY(!m_pDlg->isVisible());
     }
 

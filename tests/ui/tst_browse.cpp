@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
@@ -58,7 +59,7 @@ private Q_SLOTS:
         QCOMPARE(Field("sourceEdit")->text(), Path("chosen.txt"));
         QCOMPARE(Field("destEdit")->text(), QStringLiteral("typed destination"));
         QCOMPARE(Field("passwordEdit")->text(), QStringLiteral("typed password"));
-        QCOMPARE(m_titles.value(0), QString::fromStdString(LoadMessage(3002)));
+        QCOMPARE(m_titles.value(0), QString::fromStdString(LoadMessage(MSG_OPEN_SOURCE)));
     }
 
     void cancelledDialogsChangeNothing()
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QCOMPARE(m_overwriteQuestions, 1);
         QCOMPARE(Field("destEdit")->text(), Path("chosen.txt"));
         QCOMPARE(Field("sourceEdit")->text(), QStringLiteral("typed source"));
-        QCOMPARE(m_titles.value(0), QString::fromStdString(LoadMessage(3003)));
+        QCOMPARE(m_titles.value(0), QString::fromStdString(LoadMessage(MSG_SAVE_DEST)));
         QFile chosen(Path("chosen.txt"));
         QVERIFY(chosen.open(QIODevice::ReadOnly));
         QCOMPARE(chosen.readAll(), QByteArray("chosen"));

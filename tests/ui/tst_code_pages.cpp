@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
@@ -85,10 +86,10 @@ private Q_SLOTS:
         QTest::qWait(50);
         QCOMPARE(answerer.Boxes().size(), size_t(1));
         if (right) {
-            QCOMPARE(answerer.Boxes()[0].strText, Message(3009));
+            QCOMPARE(answerer.Boxes()[0].strText, Message(MSG_JOB_DONE));
             QVERIFY(ReadAll(strOut) == ReadAll(SharedFile("plain-100.bin")));
         } else {
-            QVERIFY(answerer.Boxes()[0].strText.startsWith(Message(3014)));
+            QVERIFY(answerer.Boxes()[0].strText.startsWith(Message(MSG_TRAILER_MISMATCH)));
             QVERIFY(!QFile::exists(strOut));
         }
     }

@@ -60,7 +60,7 @@ private Q_SLOTS:
             pDlg->close();
         });
         look.start(10);
-        QVERIFY(!theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments));
+        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
         QVERIFY(bSeen);
         QCOMPARE(theApp.m_nExitCode, 0);
         QCOMPARE(strSeenSource, absolute(source));
@@ -88,7 +88,7 @@ private Q_SLOTS:
             }
         });
         look.start(10);
-        QVERIFY(!theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments));
+        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
         QCOMPARE(theApp.m_nExitCode, 2);
         QVERIFY(!bWindow);
     }

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
@@ -172,12 +173,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("detail");  // the second line: the file and the system's reason
-        QTest::newRow("no source") << "" << "out.zc" << 3004 << "" << "";
-        QTest::newRow("no destination") << "plain" << "" << 3005 << "" << "";
-        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << 3006 << "/no/such/file" << "";
-        QTest::newRow("source is destination") << "plain" << "plain" << 3011 << "" << "plain";
+        QTest::newRow("no source") << "" << "out.zc" << int(MSG_SOURCE_EMPTY) << "" << "";
+        QTest::newRow("no destination") << "plain" << "" << int(MSG_DEST_EMPTY) << "" << "";
+        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << int(MSG_SOURCE_MISSING) << "/no/such/file" << "";
+        QTest::newRow("source is destination") << "plain" << "plain" << int(MSG_SAME_FILE) << "" << "plain";
         QTest::newRow("destination cannot be made")
-            << "plain" << "/no/such/folder/out.zc" << 3008 << ""
+            << "plain" << "/no/such/folder/out.zc" << int(MSG_DEST_UNCREATABLE) << ""
             << "/no/such/folder/out.zc: " + QString::fromLocal8Bit(strerror(ENOENT));
     }
     void refusalsShowTheirMessage()
@@ -205,7 +206,7 @@ private Q_SLOTS:
                                   (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
         QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("out.zc"))));
         QVERIFY(ReadAll(m_strSource) == SampleData());
     }
@@ -247,13 +248,14 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(nBefore + 1));
         const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
         QCOMPARE(question.icon, QMessageBox::Warning);
-        QCOMPARE(question.strText, Message(otherPassword ? 3014 : 3018) + QLatin1Char('\n') + strSource +
-                                       QStringLiteral("\n\n") + Message(3019));
+        const QString strRefusal = Message(otherPassword ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
+        QCOMPARE(question.strText, strRefusal + QLatin1Char('\n') + strSource + QStringLiteral("\n\n") +
+                                       Message(MSG_DECRYPT_ANYWAY));
         QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         if (yes) {
             QVERIFY(answerer.WaitForBoxes(nBefore + 2));
-            QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+            QCOMPARE(answerer.Boxes().back().strText, Message(MSG_JOB_DONE));
         }
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTest::qWait(50);
@@ -288,7 +290,7 @@ private Q_SLOTS:
         } else {
             QVERIFY(answerer.WaitForBoxes(1));
             QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Warning);
-            QCOMPARE(answerer.Boxes().front().strText, Message(3028));
+            QCOMPARE(answerer.Boxes().front().strText, Message(MSG_DONE_BUT_NOT_OPENED));
         }
         QVERIFY(ReadAll(strEncrypted).size() > SampleData().size());
     }
@@ -336,7 +338,7 @@ private Q_SLOTS:
         QCOMPARE(answerer.Boxes().size(), size_t(1));
         const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
         QCOMPARE(question.icon, QMessageBox::Question);
-        QCOMPARE(question.strText, Message(3026));
+        QCOMPARE(question.strText, Message(MSG_ASK_STOP));
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
         if (!yes) {
             QVERIFY(m_pDlg->isVisible());
@@ -347,9 +349,9 @@ private Q_SLOTS:
         QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
         const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
         QCOMPARE(stopped.icon, QMessageBox::Warning);
-        QCOMPARE(stopped.strText, Message(3027));
+        QCOMPARE(stopped.strText, Message(MSG_JOB_STOPPED));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
         QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
         QVERIFY(m_pDlg->isVisible());
         QCOMPARE(ReadAll(strDest), earlier);
@@ -359,7 +361,7 @@ private Q_SLOTS:
         ReplaceText(Field("sourceEdit"), m_strSource);
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QVERIFY(answerer.WaitForBoxes(answerer.Boxes().size() + 1));
-        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QCOMPARE(answerer.Boxes().back().strText, Message(MSG_JOB_DONE));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QVERIFY(ReadAll(strDest).size() > SampleData().size());
     }
@@ -391,7 +393,7 @@ private Q_SLOTS:
         QVERIFY(!bTimedOut);
         // Asked, then done (the completion box came while the question was open), and nothing stopped.
         QCOMPARE(answerer.Boxes().size(), size_t(2));
-        QCOMPARE(answerer.Boxes().back().strText, Message(3009));
+        QCOMPARE(answerer.Boxes().back().strText, Message(MSG_JOB_DONE));
         QVERIFY(m_pDlg->isVisible());
         QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(256) << 20));
     }
@@ -414,7 +416,7 @@ private:
     // running and ends without a word.
     void CheckSecondStartDoesNothing()
     {
-        const auto workers = [this] { return m_pDlg->findChildren<QThread*>(Qt::FindDirectChildrenOnly).size(); };
+        const auto workers = [this] { return m_pDlg->findChildren<QThread*>().size(); };
         QCOMPARE(workers(), qsizetype(1));
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QTRY_COMPARE(workers(), qsizetype(2));
@@ -426,10 +428,10 @@ private:
     {
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().back();
         QCOMPARE(box.icon, QMessageBox::Warning);
-        QCOMPARE(box.strText, Message(3009));
+        QCOMPARE(box.strText, Message(MSG_JOB_DONE));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
-        QTRY_COMPARE(m_pDlg->windowTitle(), Message(2000));
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
         // The progress reached the window while the job ran, up to 100 percent.
         QVERIFY(titles.size() >= 2);
         QVERIFY2(titles[titles.size() - 2].contains(QLatin1String("100")), qPrintable(titles.join(QLatin1Char('|'))));

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
@@ -51,15 +52,26 @@ private Q_SLOTS:
 
     void showsTitleAndEveryCaption()
     {
-        QCOMPARE(m_pDlg->windowTitle(), Message(2000));
+        QCOMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
         const struct {
             const char* pszName;
             int nMessage;
         } captions[] = {
-            {"sourceGroup", 2001},   {"destGroup", 2002},     {"keyGroup", 2003},         {"passwordLabel", 2004},
-            {"typeLabel", 2005},     {"sourceBrowseButton", 2006}, {"destBrowseButton", 2007}, {"runAfterCheck", 2008},
-            {"method0Radio", 2009},  {"method1Radio", 2010},  {"method2Radio", 2011},     {"encryptButton", 2016},
-            {"decryptButton", 2017}, {"cancelButton", 2013},  {"linkButton", 2014},
+            {"sourceGroup", MSG_SOURCE_GROUP},
+            {"destGroup", MSG_DEST_GROUP},
+            {"keyGroup", MSG_KEY_GROUP},
+            {"passwordLabel", MSG_PASSWORD_LABEL},
+            {"typeLabel", MSG_TYPE_LABEL},
+            {"sourceBrowseButton", MSG_BROWSE_SOURCE},
+            {"destBrowseButton", MSG_BROWSE_DEST},
+            {"runAfterCheck", MSG_RUN_AFTER},
+            {"method0Radio", MSG_METHOD0},
+            {"method1Radio", MSG_METHOD1},
+            {"method2Radio", MSG_METHOD2},
+            {"encryptButton", MSG_ENCRYPT},
+            {"decryptButton", MSG_DECRYPT},
+            {"cancelButton", MSG_CLOSE},
+            {"linkButton", MSG_LINK},
         };
         for (const auto& caption : captions) {
             QWidget* pControl = FindControl<QWidget>(*m_pDlg, caption.pszName);
@@ -157,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(pPassword->text().toUtf8().size(), 253);
         // Refused where it can be seen, not dropped in silence.
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), Message(3013));
+        QCOMPARE(QToolTip::text(), Message(MSG_PASSWORD_TOO_LONG));
         QToolTip::hideText();
         TypeText(pPassword, QStringLiteral("bcd"));
         QCOMPARE(pPassword->text().toUtf8().size(), 255);
@@ -189,7 +201,7 @@ private Q_SLOTS:
         pPassword->paste();
         QVERIFY(pPassword->text().isEmpty());
         QVERIFY(QToolTip::isVisible());
-        QCOMPARE(QToolTip::text(), Message(3013));
+        QCOMPARE(QToolTip::text(), Message(MSG_PASSWORD_TOO_LONG));
         QApplication::clipboard()->setText(QString(255, QLatin1Char('x')));
         pPassword->paste();
         QCOMPARE(pPassword->text().size(), 255);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QUrl>
 
+#include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/url_probe.h"
@@ -170,7 +171,7 @@ private Q_SLOTS:
         m_pServer = std::make_unique<CRecordingServer>(CRecordingServer::Answer::Refusal);
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"),
                                                          listening ? m_pServer->Port() : ClosedPort()));
-        const QUrl home(QString::fromStdString(LoadMessage(3000)));
+        const QUrl home(QString::fromStdString(LoadMessage(MSG_HOME_PAGE)));
         QVERIFY(home.isValid() && !home.host().isEmpty());
 
         auto* pLink = FindControl<QAbstractButton>(*m_pDlg, "linkButton");
@@ -202,8 +203,8 @@ private Q_SLOTS:
         CMessageBoxAnswerer answerer([&](const QMessageBox& box) { flags = box.textInteractionFlags(); });
         QTest::mouseClick(FindControl<QAbstractButton>(*m_pDlg, "linkButton"), Qt::LeftButton);
         QVERIFY(answerer.WaitForBoxes(1));
-        const QString strAddress = QString::fromStdString(LoadMessage(3000));
-        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(3029, strAddress));
+        const QString strAddress = QString::fromStdString(LoadMessage(MSG_HOME_PAGE));
+        QCOMPARE(answerer.Boxes().front().strText, MessageTextOf(MSG_NO_BROWSER, strAddress));
         QVERIFY(answerer.Boxes().front().strText.endsWith(strAddress));
         QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
         QVERIFY(flags.testFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard));
