@@ -22,7 +22,10 @@ trap cleanup EXIT
 
 Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$folder/display" >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.1; done
+# A busy machine (ctest running other tests beside this one) can take many
+# seconds to bring the server up.
+for _ in $(seq 600); do [ -s "$folder/display" ] && break; sleep 0.1; done
+[ -s "$folder/display" ] || { echo "Xvfb did not start within 60 s" >&2; exit 1; }
 export DISPLAY=":$(cat "$folder/display")"
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
