@@ -125,26 +125,33 @@ void BM_KeystreamJobChunk(benchmark::State& state)
 }
 BENCHMARK(BM_KeystreamJobChunk)->ArgName("method")->Arg(0)->Arg(1);
 
+void EachMode(benchmark::internal::Benchmark* pBenchmark)
+{
+    for (BlowfishMode mode : {BlowfishMode::Ecb, BlowfishMode::Cbc, BlowfishMode::Cfb})
+        pBenchmark->Arg(static_cast<int64_t>(mode));
+}
+
 void BM_BlowfishChunk(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const auto nMode = static_cast<int32_t>(state.range(0));
+    const auto nType = static_cast<int32_t>(state.range(0));
+    const auto mode = static_cast<BlowfishMode>(state.range(0));
     const uint32_t anIV[2] = {0, 0};
     for (auto _ : state) {
-        const CBlowfish bf(kKey, kKeyLength, nMode, anIV);
-        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        const CBlowfish bf(kKey, kKeyLength, nType, anIV);
+        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+BENCHMARK(BM_BlowfishChunk)->ArgName("mode")->Apply(EachMode);
 
-void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nLength, int32_t nMode)
+void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nLength, BlowfishMode mode)
 {
     unsigned char abIV[8] = {};
-    if (nMode == CBlowfish::MODE_CBC) {
+    if (mode == BlowfishMode::Cbc) {
         BF_cbc_encrypt(pData, pData, nLength, &key, abIV, BF_ENCRYPT);
-    } else if (nMode == CBlowfish::MODE_CFB) {
+    } else if (mode == BlowfishMode::Cfb) {
         int nUsed = 0;
         BF_cfb64_encrypt(pData, pData, nLength, &key, abIV, &nUsed, BF_ENCRYPT);
     } else {
@@ -156,29 +163,29 @@ void OpenSslBlowfishEncrypt(const BF_KEY& key, unsigned char* pData, uint32_t nL
 void BM_OpenSslBlowfishChunk(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const auto nMode = static_cast<int32_t>(state.range(0));
+    const auto mode = static_cast<BlowfishMode>(state.range(0));
     for (auto _ : state) {
         BF_KEY key;
         BF_set_key(&key, kKeyLength, kKey);
-        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_OpenSslBlowfishChunk)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+BENCHMARK(BM_OpenSslBlowfishChunk)->ArgName("mode")->Apply(EachMode);
 
 void BM_BlowfishBlocks(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const auto nMode = static_cast<int32_t>(state.range(0));
+    const auto mode = static_cast<BlowfishMode>(state.range(0));
     const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
     for (auto _ : state) {
-        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        bf.Encrypt(data.data(), data.data(), kBlowfishChunk, mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Apply(EachMode);
 
 // The Blowfish job's path: one key schedule for the job, a batch of 32 chunks as
 // lanes side by side, laid out as the job lays them out (a small gap between chunks),
@@ -200,14 +207,14 @@ void BM_BlowfishJobLanes(benchmark::State& state)
         std::memcpy(pChunk, chunk.data(), kBlowfishChunk);
         lanes[n] = {pChunk, pChunk};
     }
-    const auto nMode = static_cast<int32_t>(state.range(1));
+    const auto mode = static_cast<BlowfishMode>(state.range(1));
     const bool bEncrypt = state.range(2) != 0;
     const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
     for (auto _ : state) {
         if (bEncrypt)
-            EncryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, nMode);
+            EncryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, mode);
         else
-            DecryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, nMode);
+            DecryptLanes(path, bf, lanes, kLanes, kBlowfishChunk, mode);
         benchmark::DoNotOptimize(batch.data());
     }
     state.SetLabel(BlowfishPathName(path));
@@ -218,29 +225,29 @@ BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"path", "mode", "encrypt"})->ArgsProdu
 void BM_BlowfishDecryptBlocks(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const auto nMode = static_cast<int32_t>(state.range(0));
+    const auto mode = static_cast<BlowfishMode>(state.range(0));
     const CBlowfish bf(kKey, kKeyLength, 0, nullptr);
     for (auto _ : state) {
-        bf.Decrypt(data.data(), data.data(), kBlowfishChunk, nMode);
+        bf.Decrypt(data.data(), data.data(), kBlowfishChunk, mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishDecryptBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+BENCHMARK(BM_BlowfishDecryptBlocks)->ArgName("mode")->Apply(EachMode);
 
 void BM_OpenSslBlowfishBlocks(benchmark::State& state)
 {
     auto data = Chunk(kBlowfishChunk);
-    const auto nMode = static_cast<int32_t>(state.range(0));
+    const auto mode = static_cast<BlowfishMode>(state.range(0));
     BF_KEY key;
     BF_set_key(&key, kKeyLength, kKey);
     for (auto _ : state) {
-        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, nMode);
+        OpenSslBlowfishEncrypt(key, data.data(), kBlowfishChunk, mode);
         benchmark::DoNotOptimize(data.data());
     }
     state.SetBytesProcessed(state.iterations() * kBlowfishChunk);
 }
-BENCHMARK(BM_OpenSslBlowfishBlocks)->ArgName("mode")->Arg(CBlowfish::MODE_ECB)->Arg(CBlowfish::MODE_CBC)->Arg(CBlowfish::MODE_CFB);
+BENCHMARK(BM_OpenSslBlowfishBlocks)->ArgName("mode")->Apply(EachMode);
 
 void BM_Md5Chunk(benchmark::State& state)
 {

@@ -112,6 +112,17 @@ bool ParseNumber(const std::string& strText, int32_t nLow, int32_t nHigh, int32_
     return result.ec == std::errc() && result.ptr == pEnd && nValue >= nLow && nValue <= nHigh;
 }
 
+// ParseNumber for a setting of its own type, which make builds from the number.
+template <typename Setting, typename Make>
+bool ParseSetting(const std::string& strText, int32_t nLow, int32_t nHigh, Make make, Setting& setting)
+{
+    int32_t nNumber = 0;
+    if (!ParseNumber(strText, nLow, nHigh, nNumber))
+        return false;
+    setting = make(nNumber);
+    return true;
+}
+
 class CParser {
 public:
     CParser(CliOptions& options, std::string& strProblem) : m_options(options), m_strProblem(strProblem) {}
@@ -122,10 +133,13 @@ public:
         switch (option.id) {
         case OptionId::Type:
             m_options.bTypeGiven = true;
-            return ParseNumber(strValue, 1, 15, m_options.nTypeNumber) || Fail("the type must be a number from 1 to 15");
+            return ParseSetting(strValue, 1, 15, [](int32_t nNumber) { return TypeNumber(nNumber); },
+                                m_options.typeNumber) ||
+                   Fail("the type must be a number from 1 to 15");
         case OptionId::Method:
             m_options.bMethodGiven = true;
-            return ParseNumber(strValue, 0, 2, m_options.nMethod) || Fail("the method must be 0, 1 or 2");
+            return ParseSetting(strValue, 0, 2, MethodWithNumber, m_options.method) ||
+                   Fail("the method must be 0, 1 or 2");
         case OptionId::PasswordFile:
             m_options.strPasswordFile = strValue;
             return !strValue.empty() || Fail("the password file needs a name");

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "jobs/job_settings.h"
+
 enum class CliCommand { None, Encrypt, Decrypt, Info, Check };
 
 struct CliOptions {
@@ -11,8 +13,8 @@ struct CliOptions {
     std::vector<std::string> files;
     std::string strDest;          // a single job's DESTINATION
     std::string strToDir;         // --to-dir: each source goes into this folder
-    int32_t nTypeNumber = 1;      // "Type N", 1..15
-    int32_t nMethod = 0;
+    TypeNumber typeNumber;
+    Method method = Method::BlockKeystream;
     bool bTypeGiven = false;      // -t or -m given: decrypting does not take the trailer's
     bool bMethodGiven = false;
     std::string strPasswordFile;  // empty: environment, then the terminal

@@ -19,11 +19,11 @@ void PrintDetails(const std::string& strName, const TrailerDetails& details)
     std::printf("  variant:        %s\n", details.variant == TrailerVariant::Large ? "large" : "small");
     std::printf("  trailer length: %d bytes\n", details.nTrailerLength);
     std::printf("  data length:    %lld bytes\n", static_cast<long long>(details.nDataLength));
-    std::printf("  type:           Type %d\n", details.nType + 1);
-    std::printf("  method:         %d\n", details.nMethod);
+    std::printf("  type:           Type %d\n", NumberOf(details.type).nValue);
+    std::printf("  method:         %d\n", MethodNumber(details.method));
     if (RecordedSettingsUsable(details))
-        std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", details.nType + 1,
-                    details.nMethod);
+        std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", NumberOf(details.type).nValue,
+                    MethodNumber(details.method));
     else
         std::printf("  decrypt uses:   -t 1 -m 0 unless given: no type or method that can be chosen is recorded\n");
 }

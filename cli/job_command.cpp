@@ -26,9 +26,9 @@ void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
         !RecordedSettingsUsable(details))
         return;
     if (!options.bTypeGiven)
-        settings.nType = details.nType;
+        settings.type = details.type;
     if (!options.bMethodGiven)
-        settings.nMethod = details.nMethod;
+        settings.method = details.method;
 }
 
 } // namespace
@@ -44,9 +44,9 @@ JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSour
     JobSettings settings;
     settings.strSource = JobPath(strSource, "/dev/stdin");
     settings.strDest = JobPath(strDest, "/dev/stdout");
-    settings.nType = options.nTypeNumber - 1;
-    settings.nMethod = options.nMethod;
-    settings.nDirection = bEncrypting ? +1 : -1;
+    settings.type = IndexOf(options.typeNumber);
+    settings.method = options.method;
+    settings.direction = bEncrypting ? Direction::Encrypt : Direction::Decrypt;
     settings.bRunAfter = options.bOpen;
     settings.bForce = options.bForce;
     settings.strPasswordEncoding = options.strPasswordEncoding;
@@ -59,7 +59,8 @@ int RunSingleJob(const CliOptions& options)
 {
     JobSettings settings = JobSettingsFor(options, options.files.front(), options.strDest);
     std::string strProblem;
-    if (!ObtainPassword(options.strPasswordFile, settings.nDirection == +1, settings.strPassword, strProblem)) {
+    if (!ObtainPassword(options.strPasswordFile, settings.direction == Direction::Encrypt, settings.strPassword,
+                        strProblem)) {
         PrintProblem(strProblem);
         return kExitFailed;
     }

@@ -186,9 +186,9 @@ JobSettings SettingsFor(const JobInput& input)
     settings.strSource = FuzzPath(kSource);
     settings.strDest = FuzzPath(kOutput);
     settings.strPassword = FuzzPassword(input.nOptions);
-    settings.nType = FuzzType(input.nSettings);
-    settings.nMethod = ZELTA_FUZZ_METHOD;
-    settings.nDirection = -1;
+    settings.type = TypeIndex(FuzzType(input.nSettings));
+    settings.method = MethodWithNumber(ZELTA_FUZZ_METHOD);
+    settings.direction = Direction::Decrypt;
     settings.bForce = (input.nSettings & kSettingsForce) != 0;
     return settings;
 }

@@ -22,7 +22,7 @@ void EncipherHeader(Bytes& block, const Bytes& data)
     md5.Digest(data.data(), static_cast<uint32_t>(std::min<size_t>(16, data.size())), abKey);
     const uint32_t anZero[2] = {0, 0};
     const CBlowfish blowfish(abKey, sizeof abKey, 7, anZero);
-    blowfish.Encrypt(block.data(), block.data(), static_cast<uint32_t>(block.size()), CBlowfish::MODE_CBC);
+    blowfish.Encrypt(block.data(), block.data(), static_cast<uint32_t>(block.size()), BlowfishMode::Cbc);
 }
 
 Bytes ForgedTail(int64_t nRecorded, unsigned char nWhitening, bool bLarge)
@@ -176,8 +176,8 @@ bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& inp
 {
     if (nSize < kRoundTripHeader)
         return false;
-    input.nType = (pData[0] & 0x0F) % 15;
-    input.nMethod = (pData[0] >> 4) % 3;
+    input.type = TypeIndex((pData[0] & 0x0F) % 15);
+    input.method = MethodWithNumber((pData[0] >> 4) % 3);
     const size_t nPasswordLength = pData[1];
     const uint8_t nShape = pData[2];
     input.changed = static_cast<ChangedSetting>((pData[3] & 3) % 3);
@@ -185,6 +185,7 @@ bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& inp
     pData += kRoundTripHeader;
     nSize -= kRoundTripHeader;
     input.strPassword = RoundTripPassword(nPasswordLength, pData, nSize);
-    input.content = ContentOfShape(nShape, input.nMethod == 2 ? kBlowfishChunk : kKeystreamChunk, pData, nSize);
+    input.content =
+        ContentOfShape(nShape, input.method == Method::Blowfish ? kBlowfishChunk : kKeystreamChunk, pData, nSize);
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "jobs/job_settings.h"
+
 using Bytes = std::vector<unsigned char>;
 
 // --- the trailer readers ------------------------------------------------------
@@ -105,8 +107,8 @@ enum class ChangedSetting { Password, Type, Method };
 
 struct RoundTripInput {
     std::string strPassword;
-    int32_t nType = 0;
-    int32_t nMethod = 0;
+    TypeIndex type;
+    Method method = Method::BlockKeystream;
     Bytes content;
     ChangedSetting changed = ChangedSetting::Password;
     bool bForceChanged = false;

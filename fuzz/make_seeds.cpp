@@ -47,9 +47,8 @@ Bytes Encrypt(const Bytes& plain, const std::string& strPassword, int32_t nType,
     settings.strSource = strPlain;
     settings.strDest = strOutput;
     settings.strPassword = strPassword;
-    settings.nType = nType;
-    settings.nMethod = nMethod;
-    settings.nDirection = 1;
+    settings.type = TypeIndex(nType);
+    settings.method = MethodWithNumber(nMethod);
     CQuietHost host;
     std::atomic<bool> bBusy{false};
     FUZZ_CHECK(RunJob(settings, host, bBusy) == JobOutcome::Done);
@@ -64,8 +63,8 @@ Bytes TailBehindHole(int64_t nHole, const Bytes& data, int32_t nType, int32_t nM
 {
     JobSettings settings;
     settings.strPassword = "fuzz";
-    settings.nType = nType;
-    settings.nMethod = nMethod;
+    settings.type = TypeIndex(nType);
+    settings.method = MethodWithNumber(nMethod);
     const unsigned char abZeroHead[16] = {};
     CRuntimeRandom random;
     return Concat(data, BuildTrailer(abZeroHead, nHole + static_cast<int64_t>(data.size()), settings, random));

@@ -34,7 +34,8 @@ Bytes ReferenceBlowfishBody(const std::string& strPassword, int32_t nType, const
         const size_t nLength = std::min(kBlowfishChunk, content.size() - nFrom);
         Bytes chunk(content.begin() + static_cast<long>(nFrom), content.begin() + static_cast<long>(nFrom + nLength));
         chunk.resize((nLength + 7) / 8 * 8, 0);
-        blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()), nType % 3);
+        blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()),
+                         static_cast<BlowfishMode>(nType % 3));
         body.insert(body.end(), chunk.begin(), chunk.end());
     }
     return body;

@@ -28,15 +28,15 @@ constexpr char kDecrypted[] = "decrypted";
 constexpr mode_t kPlainMode = 0640;
 constexpr mode_t kUmask = 022;
 
-JobSettings SettingsFor(const RoundTripInput& input, const char* pszSource, const char* pszDest, int32_t nDirection)
+JobSettings SettingsFor(const RoundTripInput& input, const char* pszSource, const char* pszDest, Direction direction)
 {
     JobSettings settings;
     settings.strSource = FuzzPath(pszSource);
     settings.strDest = FuzzPath(pszDest);
     settings.strPassword = input.strPassword;
-    settings.nType = input.nType;
-    settings.nMethod = input.nMethod;
-    settings.nDirection = nDirection;
+    settings.type = input.type;
+    settings.method = input.method;
+    settings.direction = direction;
     return settings;
 }
 
@@ -61,7 +61,7 @@ const Bytes& DoneOutput(const JobRun& run, const char* pszSource, const char* ps
 int64_t BodyLength(const RoundTripInput& input)
 {
     const auto nContent = static_cast<int64_t>(input.content.size());
-    return input.nMethod == 2 ? 1 + (nContent + 7) / 8 * 8 : nContent;
+    return input.method == Method::Blowfish ? 1 + (nContent + 7) / 8 * 8 : nContent;
 }
 
 bool ReadTrailerOf(const Bytes& file, TrailerDetails& details)
@@ -93,7 +93,7 @@ void CheckTrailer(const RoundTripInput& input, const Bytes& encrypted)
     FUZZ_CHECK(details.nDataLength == nBody);
     FUZZ_CHECK(static_cast<int64_t>(encrypted.size()) == nBody + details.nTrailerLength);
     FUZZ_CHECK(details.strPassword == input.strPassword);
-    FUZZ_CHECK(details.nType == input.nType && details.nMethod == input.nMethod);
+    FUZZ_CHECK(details.type == input.type && details.method == input.method);
 }
 
 // Methods 0 and 1 start each chunk's keystream afresh, so the first chunk and the
@@ -104,8 +104,8 @@ void CheckKeystreamBody(const RoundTripInput& input, const Bytes& encrypted)
     const Bytes& content = input.content;
     const auto checkChunk = [&](size_t nFrom) {
         const size_t nLength = std::min(kKeystreamChunk, content.size() - nFrom);
-        const Bytes expected =
-            ReferenceKeystreamChunk(input.nMethod, input.strPassword, input.nType, content.data() + nFrom, nLength);
+        const Bytes expected = ReferenceKeystreamChunk(MethodNumber(input.method), input.strPassword, input.type.nValue,
+                                                       content.data() + nFrom, nLength);
         FUZZ_CHECK(std::memcmp(encrypted.data() + nFrom, expected.data(), nLength) == 0);
     };
     if (content.empty())
@@ -118,7 +118,7 @@ void CheckKeystreamBody(const RoundTripInput& input, const Bytes& encrypted)
 
 void CheckBlowfishBody(const RoundTripInput& input, const Bytes& encrypted)
 {
-    const Bytes expected = ReferenceBlowfishBody(input.strPassword, input.nType, input.content);
+    const Bytes expected = ReferenceBlowfishBody(input.strPassword, input.type.nValue, input.content);
     FUZZ_CHECK(std::equal(expected.begin(), expected.end(), encrypted.begin() + 1));
 }
 
@@ -131,8 +131,10 @@ JobSettings WithOneChange(const RoundTripInput& input, JobSettings settings)
         else
             settings.strPassword.back() = static_cast<char>(settings.strPassword.back() ^ 1);
         break;
-    case ChangedSetting::Type: settings.nType = (settings.nType + 1) % 15; break;
-    case ChangedSetting::Method: settings.nMethod = (settings.nMethod + 1) % 3; break;
+    case ChangedSetting::Type: settings.type = TypeIndex((settings.type.nValue + 1) % 15); break;
+    case ChangedSetting::Method:
+        settings.method = MethodWithNumber((MethodNumber(settings.method) + 1) % 3);
+        break;
     }
     settings.bForce = input.bForceChanged;
     return settings;
@@ -140,7 +142,7 @@ JobSettings WithOneChange(const RoundTripInput& input, JobSettings settings)
 
 void CheckChangedSetting(const RoundTripInput& input, const Bytes& encrypted)
 {
-    const JobSettings settings = WithOneChange(input, SettingsFor(input, kEncrypted, kDecrypted, -1));
+    const JobSettings settings = WithOneChange(input, SettingsFor(input, kEncrypted, kDecrypted, Direction::Decrypt));
     // A password whose characters are the recorded bytes in one of the old platform's
     // code pages is the same password: then nothing that counts has changed.
     const bool bSamePassword = input.changed == ChangedSetting::Password &&
@@ -170,18 +172,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
     if (!ParseRoundTripInput(pData, nSize, input))
         return 0;
 
-    const JobRun encryption =
-        RunMemoryJob(SceneWith(kPlain, input.content), SettingsFor(input, kPlain, kEncrypted, 1), FaultPlan{});
+    const JobRun encryption = RunMemoryJob(SceneWith(kPlain, input.content),
+                                           SettingsFor(input, kPlain, kEncrypted, Direction::Encrypt), FaultPlan{});
     FUZZ_CHECK(encryption.files.at(kPlain).contents == input.content);
     const Bytes& encrypted = DoneOutput(encryption, kPlain, kEncrypted);
     CheckTrailer(input, encrypted);
-    if (input.nMethod == 2)
+    if (input.method == Method::Blowfish)
         CheckBlowfishBody(input, encrypted);
     else
         CheckKeystreamBody(input, encrypted);
 
-    const JobRun decryption =
-        RunMemoryJob(SceneWith(kEncrypted, encrypted), SettingsFor(input, kEncrypted, kDecrypted, -1), FaultPlan{});
+    const JobRun decryption = RunMemoryJob(SceneWith(kEncrypted, encrypted),
+                                           SettingsFor(input, kEncrypted, kDecrypted, Direction::Decrypt), FaultPlan{});
     FUZZ_CHECK(DoneOutput(decryption, kEncrypted, kDecrypted) == input.content);
 
     CheckChangedSetting(input, encrypted);

@@ -75,8 +75,8 @@ void CheckReaders(int nFile, int64_t nSize, TrailerDetails& details, bool& bReco
     }
     FUZZ_CHECK(details.nTrailerLength == nLength);
     FUZZ_CHECK(details.nDataLength + nLength == nSize);
-    FUZZ_CHECK(details.nMethod >= 0 && details.nMethod <= 2);
-    FUZZ_CHECK(details.nType >= 0 && details.nType <= 15);
+    FUZZ_CHECK(MethodNumber(details.method) >= 0 && MethodNumber(details.method) <= 2);
+    FUZZ_CHECK(details.type.nValue >= 0 && details.type.nValue <= 15);
     FUZZ_CHECK(details.strPassword.size() <= kMaxTrailerPassword);
     FUZZ_CHECK(details.variant != TrailerVariant::Large || nLength >= 29);
 }
@@ -89,8 +89,8 @@ void CheckRebuilt(int nFile, const TrailerDetails& details)
         return;
     JobSettings settings;
     settings.strPassword = details.strPassword;
-    settings.nType = details.nType;
-    settings.nMethod = details.nMethod;
+    settings.type = details.type;
+    settings.method = details.method;
     const Bytes head = HeadOf(nFile, details.nDataLength);
     CRuntimeRandom random;
     const Bytes trailer = BuildTrailer(head.data(), details.nDataLength, settings, random);
@@ -103,7 +103,7 @@ void CheckRebuilt(int nFile, const TrailerDetails& details)
     FUZZ_CHECK(ReadTrailerDetails(nFile, again));
     FUZZ_CHECK(again.nDataLength == details.nDataLength);
     FUZZ_CHECK(again.nTrailerLength == static_cast<int32_t>(trailer.size()));
-    FUZZ_CHECK(again.nType == details.nType && again.nMethod == details.nMethod);
+    FUZZ_CHECK(again.type == details.type && again.method == details.method);
     FUZZ_CHECK(again.strPassword == details.strPassword);
     FUZZ_CHECK((again.variant == TrailerVariant::Large) == (details.nDataLength >= kLargeTrailerFrom));
 }
@@ -141,7 +141,7 @@ void CheckForgery(const Forgery& forgery, const Bytes& file, bool bRecognised, c
     FUZZ_CHECK(details.nDataLength == forgery.nDataLength);
     FUZZ_CHECK(details.nTrailerLength ==
                static_cast<int32_t>(block.size() + (forgery.bLargeTail ? kLargeTail : kSmallTail)));
-    FUZZ_CHECK(details.nType == block[6] >> 4 && details.nMethod == (block[6] & 0x0F));
+    FUZZ_CHECK(details.type.nValue == block[6] >> 4 && MethodNumber(details.method) == (block[6] & 0x0F));
     const size_t nPassword = std::min<size_t>(block[8], block.size() - 9);
     FUZZ_CHECK(details.strPassword == std::string(block.begin() + 9, block.begin() + 9 + static_cast<long>(nPassword)));
 }

@@ -54,13 +54,13 @@ unsigned char LeadingByteMask(const JobSettings& settings)
     const auto nLength = static_cast<int32_t>(material.Size());
     // A rotation by the string's whole bit length changes nothing, so the count is taken
     // modulo it; for types 0 to 14 that is the count itself.
-    const int32_t nRotations = std::max(settings.nType, 0) % (8 * nLength);
+    const int32_t nRotations = std::max(settings.type.nValue, 0) % (8 * nLength);
     for (int32_t k = 0; k < nRotations; ++k)
         RotateBufferLeft(material.Data(), nLength);
     unsigned char nMask = 0;
     for (size_t k = 0; k < material.Size(); ++k)
         nMask ^= material[k];
-    const auto nIndex = static_cast<size_t>(static_cast<uint32_t>(settings.nType) % kDefaultKeyLength);
+    const auto nIndex = static_cast<size_t>(static_cast<uint32_t>(settings.type.nValue) % kDefaultKeyLength);
     return static_cast<unsigned char>(nMask ^ g_abBlowfishDefaultKey[nIndex]);
 }
 
@@ -82,7 +82,13 @@ int64_t PadChunk(unsigned char* pChunk, size_t nRead)
 // The chunks of a batch as lanes side by side, in place: their chains are
 // independent (each starts from the zero block). Lanes share one length, and only
 // the last chunk of a job can be shorter than the others, so it goes on its own.
-void CipherBatch(const CBlowfish& blowfish, BlowfishPath path, bool bEncrypt, int32_t nMode, ChunkBatch& batch)
+// The type chooses the buffer mode: its index modulo 3 is ECB, CBC or CFB.
+BlowfishMode ModeForType(TypeIndex type)
+{
+    return static_cast<BlowfishMode>(type.nValue % 3);
+}
+
+void CipherBatch(const CBlowfish& blowfish, BlowfishPath path, bool bEncrypt, BlowfishMode mode, ChunkBatch& batch)
 {
     int64_t anLength[ChunkBatch::kMaxChunks];
     for (int k = 0; k < batch.nCount; ++k)
@@ -94,9 +100,9 @@ void CipherBatch(const CBlowfish& blowfish, BlowfishPath path, bool bEncrypt, in
             lanes[nLanes] = {batch.apChunk[nFirst + nLanes], batch.apChunk[nFirst + nLanes]};
         const auto nLength = static_cast<uint32_t>(anLength[nFirst]);
         if (bEncrypt)
-            EncryptLanes(path, blowfish, lanes, nLanes, nLength, nMode);
+            EncryptLanes(path, blowfish, lanes, nLanes, nLength, mode);
         else
-            DecryptLanes(path, blowfish, lanes, nLanes, nLength, nMode);
+            DecryptLanes(path, blowfish, lanes, nLanes, nLength, mode);
         nFirst += nLanes;
     }
 }
@@ -114,12 +120,12 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
     const CBlowfish blowfish(settings.strPassword.empty()
                                  ? nullptr
                                  : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
-                             static_cast<uint32_t>(settings.strPassword.size()), settings.nType, anZeroChain);
-    const int32_t nMode = settings.nType % 3;
+                             static_cast<uint32_t>(settings.strPassword.size()), settings.type.nValue, anZeroChain);
+    const BlowfishMode mode = ModeForType(settings.type);
     const BlowfishPath path = ChosenBlowfishPath();
     // After the key schedule: its workers are joined before the schedule is wiped.
     CChunkPipeline pipeline(context, pass.nSource, pass.nSize, pass.nChunk, JobWorkerCount(),
-                            [&](ChunkBatch& batch) { CipherBatch(blowfish, path, bEncrypt, nMode, batch); });
+                            [&](ChunkBatch& batch) { CipherBatch(blowfish, path, bEncrypt, mode, batch); });
 
     int64_t nLeft = pass.nSize;
     // The leading byte does not count as done, though decrypting counts it in the total.

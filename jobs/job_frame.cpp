@@ -219,7 +219,7 @@ int OpenJobSource(CJobContext& context, int64_t& nSize)
     context.RememberSource(status, nSize);
     // Decrypting needs the end (the trailer) before it starts, method 2 the length
     // (its leading byte); encrypting with methods 0 and 1 needs neither.
-    if (nSize < 0 && (!context.Encrypting() || context.Settings().nMethod >= 2)) {
+    if (nSize < 0 && (!context.Encrypting() || !IsKeystreamMethod(context.Settings().method))) {
         context.Layer().Close(nSource);
         RefuseJob(MSG_STREAM_SOURCE);
     }

@@ -47,8 +47,8 @@ public:
     IJobHost& Host() { return m_host; }
     IFileLayer& Layer() { return m_layer; }
     CRuntimeRandom& Random() { return m_random; }
-    bool Encrypting() const { return m_settings.nDirection == 1; }
-    bool StrippingTrailer() const { return m_settings.nDirection == -1; }
+    bool Encrypting() const { return m_settings.direction == Direction::Encrypt; }
+    bool StrippingTrailer() const { return m_settings.direction == Direction::Decrypt; }
 
     // Writes the password in the chosen encoding. Returns the refusal, or 0: 3031
     // when the encoding lacks one of its characters, 3013 when it cannot be

@@ -2,6 +2,40 @@
 #include <cstdint>
 #include <string>
 
+// Which way a job runs: encrypting appends a trailer to the output,
+// decrypting takes the source's trailer off.
+enum class Direction { Encrypt, Decrypt };
+
+// The processing method, numbered as users choose it and as the trailer
+// records it: 0 the block keystream cipher, 1 the LFSR cipher, 2 Blowfish.
+enum class Method : int32_t { BlockKeystream = 0, Lfsr = 1, Blowfish = 2 };
+
+constexpr int32_t MethodNumber(Method method) { return static_cast<int32_t>(method); }
+// nNumber is 0, 1 or 2: a number from outside is checked before it gets here.
+constexpr Method MethodWithNumber(int32_t nNumber) { return static_cast<Method>(nNumber); }
+// Methods 0 and 1 transform in place with a keystream; Blowfish pads and chains.
+constexpr bool IsKeystreamMethod(Method method) { return method == Method::BlockKeystream || method == Method::Lfsr; }
+
+// The index of a cipher type, as the type list, the trailer and the engines
+// count: 0 is "Type 1". A forged trailer may record a 16th, index 15.
+struct TypeIndex {
+    int32_t nValue = 0;
+    constexpr TypeIndex() = default;
+    explicit constexpr TypeIndex(int32_t nIndex) : nValue(nIndex) {}
+    bool operator==(const TypeIndex&) const = default;
+};
+
+// The number of "Type N" as users see and give it: 1 to 15.
+struct TypeNumber {
+    int32_t nValue = 1;
+    constexpr TypeNumber() = default;
+    explicit constexpr TypeNumber(int32_t nNumber) : nValue(nNumber) {}
+    bool operator==(const TypeNumber&) const = default;
+};
+
+constexpr TypeNumber NumberOf(TypeIndex type) { return TypeNumber(type.nValue + 1); }
+constexpr TypeIndex IndexOf(TypeNumber number) { return TypeIndex(number.nValue - 1); }
+
 // A job's settings, copied when the job starts so that nothing done to the
 // window afterwards reaches a running job.
 struct JobSettings {
@@ -11,9 +45,9 @@ struct JobSettings {
     // The iconv name of the encoding the password's characters are written in
     // before they key the job; empty: its bytes as given.
     std::string strPasswordEncoding;
-    int32_t nType = 0;        // 0..14: "Type 1".."Type 15"
-    int32_t nMethod = 0;      // 0, 1 or 2 (2 and above: the Blowfish job)
-    int32_t nDirection = 1;   // +1 encrypt, -1 decrypt
+    TypeIndex type;           // 0..14: "Type 1".."Type 15"
+    Method method = Method::BlockKeystream;
+    Direction direction = Direction::Encrypt;
     bool bRunAfter = false;
     bool bForce = false;      // decrypt even when the trailer records other settings
     bool bKeepExisting = false;  // refuse (3040) rather than replace a destination that exists

@@ -4,13 +4,14 @@
 
 bool RecordsOtherSettings(const TrailerDetails& details, const JobSettings& settings)
 {
-    return !MatchRecordedPassword(settings.strPassword, details.strPassword).bMatches || details.nType != settings.nType ||
-           details.nMethod != settings.nMethod;
+    return !MatchRecordedPassword(settings.strPassword, details.strPassword).bMatches ||
+           details.type != settings.type || details.method != settings.method;
 }
 
 bool RecordedSettingsUsable(const TrailerDetails& details)
 {
     constexpr int32_t kTypes = 15;
     constexpr int32_t kMethods = 3;
-    return details.nType >= 0 && details.nType < kTypes && details.nMethod >= 0 && details.nMethod < kMethods;
+    const int32_t nMethod = MethodNumber(details.method);
+    return details.type.nValue >= 0 && details.type.nValue < kTypes && nMethod >= 0 && nMethod < kMethods;
 }

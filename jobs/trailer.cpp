@@ -39,10 +39,10 @@ constexpr size_t kOffPasswordLength = 8;
 constexpr size_t kOffPassword = 9;
 
 // The low bit of W carries the parity of the type index.
-unsigned char WhiteningByte(int32_t nType, CRuntimeRandom& random)
+unsigned char WhiteningByte(TypeIndex type, CRuntimeRandom& random)
 {
     const unsigned nRandom = random.NextByte();
-    return static_cast<unsigned char>((nType & 1) != 0 ? (nRandom | 1u) : (nRandom * 2u) & 0xFFu);
+    return static_cast<unsigned char>((type.nValue & 1) != 0 ? (nRandom | 1u) : (nRandom * 2u) & 0xFFu);
 }
 
 // 9 bytes of fields and the password, padded to a multiple of 8.
@@ -53,7 +53,7 @@ size_t HeaderLength(size_t nPasswordLength)
 
 unsigned char TypeMethodByte(const JobSettings& settings)
 {
-    return static_cast<unsigned char>(((settings.nType << 4) | settings.nMethod) & 0xFF);
+    return static_cast<unsigned char>(((settings.type.nValue << 4) | MethodNumber(settings.method)) & 0xFF);
 }
 
 // W, magic word, type and method, zero, password length, password, random padding.
@@ -92,9 +92,9 @@ void CipherHeader(unsigned char* pBlock, size_t nHeader, const unsigned char* pH
     const uint32_t anZeroChain[2] = {0, 0};
     CBlowfish blowfish(abKey, sizeof abKey, kTrailerCipherType, anZeroChain);
     if (bEncipher)
-        blowfish.Encrypt(pBlock, pBlock, static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+        blowfish.Encrypt(pBlock, pBlock, static_cast<uint32_t>(nHeader), BlowfishMode::Cbc);
     else
-        blowfish.Decrypt(pBlock, pBlock, static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+        blowfish.Decrypt(pBlock, pBlock, static_cast<uint32_t>(nHeader), BlowfishMode::Cbc);
     SecureWipe(abKey, sizeof abKey);
     SecureWipe(&blowfish, sizeof blowfish);
 }
@@ -166,8 +166,8 @@ void TakeDetails(const unsigned char* pBlock, size_t nHeader, const TailReading&
     details.nTrailerLength =
         static_cast<int32_t>(nHeader + (tail.variant == TrailerVariant::Large ? kLargeTailLength : kSmallTailLength));
     details.nDataLength = tail.nDataLength;
-    details.nType = pBlock[kOffTypeMethod] >> 4;
-    details.nMethod = pBlock[kOffTypeMethod] & 0x0F;
+    details.type = TypeIndex(pBlock[kOffTypeMethod] >> 4);
+    details.method = MethodWithNumber(pBlock[kOffTypeMethod] & 0x0F);
     // Only a foreign writer can claim more password than the block holds.
     const size_t nPassword = std::min<size_t>(pBlock[kOffPasswordLength], nHeader - kOffPassword);
     SecureWipe(details.strPassword);
@@ -265,7 +265,7 @@ std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t
         return {};
     const size_t nHeader = HeaderLength(settings.strPassword.size());
     CWipedBytes work(nHeader + kSmallTailLength);
-    const unsigned char nWhitening = WhiteningByte(settings.nType, random);
+    const unsigned char nWhitening = WhiteningByte(settings.type, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
     StoreSmallTrailerLength(static_cast<uint32_t>(nDataLength), work.Data() + nHeader);
     WhitenRange(work.Data(), 1, nHeader + 3, nWhitening);
@@ -281,7 +281,7 @@ std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t
         return {};
     const size_t nHeader = HeaderLength(settings.strPassword.size());
     CWipedBytes work(nHeader + kLargeTailLength);
-    const unsigned char nWhitening = WhiteningByte(settings.nType, random);
+    const unsigned char nWhitening = WhiteningByte(settings.type, random);
     FillHeader(work.Data(), nHeader, nWhitening, settings, random);
     // Little-endian, then rotated left by one bit as one 8-byte string.
     StoreLittleEndian64(static_cast<uint64_t>(nDataLength), work.Data() + nHeader);

@@ -20,8 +20,8 @@ struct TrailerDetails {
     TrailerVariant variant = TrailerVariant::Small;
     int32_t nTrailerLength = 0;
     int64_t nDataLength = 0;  // the bytes in front of the trailer
-    int32_t nType = 0;        // type index: 0 is "Type 1"
-    int32_t nMethod = 0;
+    TypeIndex type;
+    Method method = Method::BlockKeystream;  // a recognised trailer records 0, 1 or 2
     std::string strPassword;  // as recorded; wiped with the object
 
     TrailerDetails() = default;

@@ -21,7 +21,8 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
     const JobSettings& settings = context.Settings();
     // A fresh engine per chunk would start the same keystream every time: it is made
     // once for the job, and each chunk reports the progress its engine would have.
-    CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nChunk));
+    CChunkKeystream keystream(MethodNumber(settings.method), settings.strPassword, settings.type.nValue,
+                              static_cast<int32_t>(nChunk));
     CHostProgress receiver(context.Host());
     ProgressState progress;
     progress.pReceiver = &receiver;
@@ -54,7 +55,8 @@ void TransformStream(CJobContext& context, int nSource, CJobOutput& output)
     size_t nLength = ReadStreamBytes(context, nSource, chunk.Data(), chunk.Size());
     if (nLength == 0)
         return;
-    CChunkKeystream keystream(settings.nMethod, settings.strPassword, settings.nType, static_cast<int32_t>(nLength));
+    CChunkKeystream keystream(MethodNumber(settings.method), settings.strPassword, settings.type.nValue,
+                              static_cast<int32_t>(nLength));
     for (;;) {
         keystream.Apply(chunk.Data(), static_cast<int32_t>(nLength));
         output.Write(chunk.Data(), nLength);

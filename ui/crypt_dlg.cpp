@@ -22,6 +22,7 @@
 #include "ui/file_filter.h"
 #include "ui/mnemonic.h"
 #include "ui/resources.h"
+#include "ui/settings_exchange.h"
 #include "ui/url_probe.h"
 #include "ui/password_validator.h"
 
@@ -203,9 +204,9 @@ void CCryptDlg::DoDataExchange(CDataExchange& dx)
     DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_strSource);
     DDX_Text(dx, Control<QLineEdit>(*this, IDC_DEST), m_strDest);
     DDX_Text(dx, Control<QLineEdit>(*this, IDC_PASSWORD), m_strPassword);
-    DDX_CBIndex(dx, Control<QComboBox>(*this, IDC_TYPE), m_nType);
+    DDX_TypeList(dx, Control<QComboBox>(*this, IDC_TYPE), m_nType);
     DDX_Check(dx, Control<QCheckBox>(*this, IDC_RUN_AFTER), m_bRunAfter);
-    DDX_Radio(dx, MethodGroup(), m_nMethod);
+    DDX_MethodRadio(dx, MethodGroup(), m_nMethod);
 }
 
 void CCryptDlg::UpdateData(bool bSaveAndValidate)

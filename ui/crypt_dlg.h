@@ -129,7 +129,7 @@ private:
     // The source field names another file: when its trailer records a type and
     // a method, the type list and the method buttons move there.
     void OnSourceChanged(const QString& strText);
-    void ShowRecordedSettings(int32_t nType, int32_t nMethod);
+    void ShowRecordedSettings(TypeIndex recordedType, Method method);
 
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();
@@ -145,12 +145,12 @@ private:
     std::string m_strSource;
     std::string m_strDest;
     std::string m_strPassword;      // UTF-8; at most 255 bytes in it or in an old code page
-    int32_t m_nType = 0;            // 0..14: "Type 1".."Type 15"
+    TypeIndex m_nType;              // 0..14: "Type 1".."Type 15"
     bool m_bRunAfter = false;
-    int32_t m_nMethod = 0;          // checked method button, 0..2
+    Method m_nMethod = Method::BlockKeystream;  // the checked method button
     bool m_bHoverSource = false;    // the pointer is over the source browse button
     bool m_bHoverDest = false;      // the pointer is over the destination browse button
-    int32_t m_nDirection = 0;       // +1 encrypt, -1 decrypt; set by the start button pressed
+    Direction m_nDirection = Direction::Encrypt;  // set by the start button pressed
     int32_t m_nPercent = 0;         // what the progress bar shows
     CDropEdit m_editSource;
     CDropEdit m_editDest;

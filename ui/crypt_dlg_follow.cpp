@@ -11,6 +11,7 @@
 #include "res/message_ids.h"
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
+#include "ui/settings_exchange.h"
 
 using namespace dialog102;
 
@@ -27,22 +28,23 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
     JobError ignored;
     if (LookUpTrailer(strPath, details, ignored) != TrailerLookup::Recognised || !RecordedSettingsUsable(details))
         return;
-    ShowRecordedSettings(details.nType, details.nMethod);
+    ShowRecordedSettings(details.type, details.method);
 }
 
-void CCryptDlg::ShowRecordedSettings(int32_t nType, int32_t nMethod)
+void CCryptDlg::ShowRecordedSettings(TypeIndex recordedType, Method method)
 {
     auto& type = *qobject_cast<QComboBox*>(GetDlgItem(IDC_TYPE));
     const std::vector<QRadioButton*> methods = MethodGroup();
-    const bool bMoves = type.currentIndex() != nType || !methods[static_cast<size_t>(nMethod)]->isChecked();
+    const bool bMoves =
+        type.currentIndex() != recordedType.nValue || !methods[static_cast<size_t>(MethodNumber(method))]->isChecked();
     // Settings and controls together, so that loading the settings into the
     // controls later shows the same. Only these two: this may run while the
     // window loads its other settings into their controls.
-    m_nType = nType;
-    m_nMethod = nMethod;
+    m_nType = recordedType;
+    m_nMethod = method;
     CDataExchange dx(false);
-    DDX_CBIndex(dx, type, m_nType);
-    DDX_Radio(dx, methods, m_nMethod);
+    DDX_TypeList(dx, type, m_nType);
+    DDX_MethodRadio(dx, methods, m_nMethod);
     if (bMoves && isVisible())
         QToolTip::showText(type.mapToGlobal(QPoint(0, type.height())),
                            QString::fromStdString(LoadMessage(MSG_SETTINGS_FOLLOWED)), &type);

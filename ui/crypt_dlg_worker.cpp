@@ -15,14 +15,14 @@ using namespace dialog102;
 void CCryptDlg::OnEncrypt()
 {
     UpdateData(true);
-    m_nDirection = +1;
+    m_nDirection = Direction::Encrypt;
     PostCommand(ID_START_JOB);
 }
 
 void CCryptDlg::OnDecrypt()
 {
     UpdateData(true);
-    m_nDirection = -1;
+    m_nDirection = Direction::Decrypt;
     PostCommand(ID_START_JOB);
 }
 
@@ -32,9 +32,9 @@ JobSettings CCryptDlg::CopyJobSettings() const
     settings.strSource = m_strSource;
     settings.strDest = m_strDest;
     settings.strPassword = m_strPassword;
-    settings.nType = m_nType;
-    settings.nMethod = m_nMethod;
-    settings.nDirection = m_nDirection;
+    settings.type = m_nType;
+    settings.method = m_nMethod;
+    settings.direction = m_nDirection;
     settings.bRunAfter = m_bRunAfter;
     return settings;
 }

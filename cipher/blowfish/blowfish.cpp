@@ -243,14 +243,14 @@ void DecryptCfb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
 
 } // namespace
 
-void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const
+void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const
 {
     CheckLength(nLength);
-    switch (nMode) {
-    case MODE_CBC:
+    switch (mode) {
+    case BlowfishMode::Cbc:
         EncryptCbc(*this, pIn, pOut, nLength);
         break;
-    case MODE_CFB:
+    case BlowfishMode::Cfb:
         EncryptCfb(*this, pIn, pOut, nLength);
         break;
     default:
@@ -259,14 +259,14 @@ void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t 
     }
 }
 
-void CBlowfish::Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const
+void CBlowfish::Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const
 {
     CheckLength(nLength);
-    switch (nMode) {
-    case MODE_CBC:
+    switch (mode) {
+    case BlowfishMode::Cbc:
         DecryptCbc(*this, pIn, pOut, nLength);
         break;
-    case MODE_CFB:
+    case BlowfishMode::Cfb:
         DecryptCfb(*this, pIn, pOut, nLength);
         break;
     default:

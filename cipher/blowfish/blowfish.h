@@ -1,12 +1,14 @@
 #pragma once
 #include <cstdint>
 
+// The buffer mode of Encrypt and Decrypt. Any other value, which only a cast
+// can make, runs as ECB.
+enum class BlowfishMode : int32_t { Ecb = 0, Cbc = 1, Cfb = 2 };
+
 // Blowfish whose key set-up first rotates the key bits by an amount taken from
 // a cipher type, and which falls back to a fixed key for an empty one.
 class CBlowfish {
 public:
-    enum { MODE_ECB = 0, MODE_CBC = 1, MODE_CFB = 2 };
-
     // pIV: the initial chaining block as (left, right); null means all zero.
     CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType, const uint32_t* pIV);
     // Wipes the key schedule: the subkeys and boxes are as good as the key.
@@ -19,8 +21,8 @@ public:
     // nLength must be a non-zero multiple of 8, else std::length_error
     // ("Incorrect buffer length") is thrown before anything is touched.
     // pIn and pOut may be the same buffer. Every call restarts the chain.
-    void Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const;
-    void Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, int32_t nMode) const;
+    void Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const;
+    void Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const;
 
     void Encipher(uint32_t& nLeft, uint32_t& nRight) const;
     void Decipher(uint32_t& nLeft, uint32_t& nRight) const;

@@ -67,13 +67,13 @@ void RunLanesScalar(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes,
 }
 
 void EncryptLanes(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
-                  int32_t nMode)
+                  BlowfishMode mode)
 {
-    RunLanesOn(path, bf, pLanes, nLanes, nLength, LaneOperationFor(true, nMode));
+    RunLanesOn(path, bf, pLanes, nLanes, nLength, LaneOperationFor(true, mode));
 }
 
 void DecryptLanes(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
-                  int32_t nMode)
+                  BlowfishMode mode)
 {
-    RunLanesOn(path, bf, pLanes, nLanes, nLength, LaneOperationFor(false, nMode));
+    RunLanesOn(path, bf, pLanes, nLanes, nLength, LaneOperationFor(false, mode));
 }

@@ -22,6 +22,6 @@ enum class BlowfishPath { Scalar, Avx2, Avx512 };
 // as the widest one it has (blowfish_paths.h). nLength as for Encrypt: a non-zero
 // multiple of 8, else std::length_error before anything is touched.
 void EncryptLanes(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
-                  int32_t nMode);
+                  BlowfishMode mode);
 void DecryptLanes(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
-                  int32_t nMode);
+                  BlowfishMode mode);

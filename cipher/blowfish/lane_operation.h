@@ -9,12 +9,12 @@
 enum class LaneOperation { EncryptEcb, EncryptCbc, EncryptCfb, DecryptEcb, DecryptCbc, DecryptCfb };
 
 // Any mode other than CBC and CFB is ECB, as in CBlowfish's buffer operations.
-inline LaneOperation LaneOperationFor(bool bEncrypt, int32_t nMode)
+inline LaneOperation LaneOperationFor(bool bEncrypt, BlowfishMode mode)
 {
-    switch (nMode) {
-    case CBlowfish::MODE_CBC:
+    switch (mode) {
+    case BlowfishMode::Cbc:
         return bEncrypt ? LaneOperation::EncryptCbc : LaneOperation::DecryptCbc;
-    case CBlowfish::MODE_CFB:
+    case BlowfishMode::Cfb:
         return bEncrypt ? LaneOperation::EncryptCfb : LaneOperation::DecryptCfb;
     default:
         return bEncrypt ? LaneOperation::EncryptEcb : LaneOperation::DecryptEcb;

@@ -33,12 +33,12 @@ constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, Blo
     GTEST_SKIP() << "this processor has no " << BlowfishPathName(path) << " path; its lanes are not tested here"
 
 void RunLanes(BlowfishPath path, bool bEncrypt, const CBlowfish& bf, const std::vector<BlowfishLane>& lanes,
-              uint32_t nLength, int32_t nMode)
+              uint32_t nLength, BlowfishMode mode)
 {
     if (bEncrypt)
-        EncryptLanes(path, bf, lanes.data(), static_cast<int>(lanes.size()), nLength, nMode);
+        EncryptLanes(path, bf, lanes.data(), static_cast<int>(lanes.size()), nLength, mode);
     else
-        DecryptLanes(path, bf, lanes.data(), static_cast<int>(lanes.size()), nLength, nMode);
+        DecryptLanes(path, bf, lanes.data(), static_cast<int>(lanes.size()), nLength, mode);
 }
 
 struct LaneCase {
@@ -54,7 +54,8 @@ TEST_P(BlowfishLanesMatchBufferOperations, InEveryModeAndDirection)
     SKIP_WITHOUT(path);
     const auto [nLanes, nLength] = laneCase;
     std::mt19937 rng(static_cast<unsigned>(nLanes * 65537 + nLength));
-    for (const int32_t nMode : {0, 1, 2, 3, -1}) {
+    for (const BlowfishMode mode : {BlowfishMode::Ecb, BlowfishMode::Cbc, BlowfishMode::Cfb,
+                                    static_cast<BlowfishMode>(3), static_cast<BlowfishMode>(-1)}) {
         const Bytes key = RandomBytes(1 + rng() % 56, rng);
         const auto nType = static_cast<int32_t>(rng() % 15);
         const uint32_t anIV[2] = {static_cast<uint32_t>(rng()), static_cast<uint32_t>(rng())};
@@ -70,15 +71,15 @@ TEST_P(BlowfishLanesMatchBufferOperations, InEveryModeAndDirection)
             for (int n = 0; n < nLanes; ++n)
                 lanes.push_back({inputs[n].data(), n % 2 ? inputs[n].data() : outputs[n].data()});
             const std::vector<Bytes> originals = inputs;
-            RunLanes(path, bEncrypt, bf, lanes, nLength, nMode);
+            RunLanes(path, bEncrypt, bf, lanes, nLength, mode);
             for (int n = 0; n < nLanes; ++n) {
                 Bytes expected(nLength);
                 if (bEncrypt)
-                    bf.Encrypt(originals[n].data(), expected.data(), nLength, nMode);
+                    bf.Encrypt(originals[n].data(), expected.data(), nLength, mode);
                 else
-                    bf.Decrypt(originals[n].data(), expected.data(), nLength, nMode);
+                    bf.Decrypt(originals[n].data(), expected.data(), nLength, mode);
                 const Bytes& actual = n % 2 ? inputs[n] : outputs[n];
-                ASSERT_EQ(actual, expected) << (bEncrypt ? "encrypt" : "decrypt") << ", mode " << nMode
+                ASSERT_EQ(actual, expected) << (bEncrypt ? "encrypt" : "decrypt") << ", mode " << static_cast<int>(mode)
                                             << ", lane " << n << " of " << nLanes;
             }
         }
@@ -114,7 +115,7 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
         const BlowfishVector vector = ReadBlowfishVector(record);
         const Bytes& in = vector.in;
         const Bytes& expected = vector.out;
-        const int32_t nMode = vector.nMode;
+        const BlowfishMode mode = vector.mode;
         const CBlowfish bf = vector.Engine();
         const auto nLength = static_cast<uint32_t>(in.size());
         for (const int nLanes : {1, 33}) {
@@ -122,10 +123,10 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
             std::vector<BlowfishLane> lanes;
             for (Bytes& buffer : buffers)
                 lanes.push_back({buffer.data(), buffer.data()});
-            RunLanes(path, true, bf, lanes, nLength, nMode);
+            RunLanes(path, true, bf, lanes, nLength, mode);
             for (int n = 0; n < nLanes; ++n)
                 ASSERT_EQ(BytesToHex(buffers[static_cast<size_t>(n)]), BytesToHex(expected)) << "lane " << n;
-            RunLanes(path, false, bf, lanes, nLength, nMode);
+            RunLanes(path, false, bf, lanes, nLength, mode);
             for (int n = 0; n < nLanes; ++n)
                 ASSERT_EQ(BytesToHex(buffers[static_cast<size_t>(n)]), BytesToHex(in)) << "lane " << n << ", back";
         }
@@ -152,10 +153,10 @@ TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
     Bytes expected = arena;
     const Bytes lane(kLength, 0xA5);
     Bytes enciphered(kLength);
-    bf.Encrypt(lane.data(), enciphered.data(), kLength, CBlowfish::MODE_CBC);
+    bf.Encrypt(lane.data(), enciphered.data(), kLength, BlowfishMode::Cbc);
     for (size_t n = 0; n < 3; ++n)
         std::copy(enciphered.begin(), enciphered.end(), expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
-    RunLanes(path, true, bf, lanes, kLength, CBlowfish::MODE_CBC);
+    RunLanes(path, true, bf, lanes, kLength, BlowfishMode::Cbc);
     EXPECT_EQ(arena, expected);
 }
 
@@ -166,8 +167,8 @@ TEST_P(BlowfishLanesOnEveryPath, RefuseALengthThatIsNotWholeBlocksBeforeTouching
     for (const uint32_t nLength : {0u, 7u, 12u}) {
         Bytes in(16, 0x33), out(16, 0x44);
         const BlowfishLane lanes[2] = {{in.data(), out.data()}, {in.data(), in.data()}};
-        EXPECT_THROW(EncryptLanes(path, bf, lanes, 2, nLength, CBlowfish::MODE_CBC), std::length_error);
-        EXPECT_THROW(DecryptLanes(path, bf, lanes, 2, nLength, CBlowfish::MODE_CFB), std::length_error);
+        EXPECT_THROW(EncryptLanes(path, bf, lanes, 2, nLength, BlowfishMode::Cbc), std::length_error);
+        EXPECT_THROW(DecryptLanes(path, bf, lanes, 2, nLength, BlowfishMode::Cfb), std::length_error);
         EXPECT_EQ(in, Bytes(16, 0x33));
         EXPECT_EQ(out, Bytes(16, 0x44));
     }
@@ -184,7 +185,7 @@ TEST_P(BlowfishLanesOnEveryPath, CountTheCallsOfThePathThatRan)
     const CBlowfish bf(nullptr, 0, 0, nullptr);
     Bytes buffer(8);
     const BlowfishLane lane{buffer.data(), buffer.data()};
-    EncryptLanes(path, bf, &lane, 1, 8, CBlowfish::MODE_ECB);
+    EncryptLanes(path, bf, &lane, 1, 8, BlowfishMode::Ecb);
     for (const BlowfishPath each : kPaths)
         EXPECT_EQ(BlowfishPathCalls(each) - anBefore[static_cast<int>(each)], each == path ? 1u : 0u)
             << BlowfishPathName(each);

@@ -14,10 +14,10 @@ namespace {
 const Bytes kKey = HexToBytes("0123456789ABCDEFF0E1D2C3B4A59687");
 const uint32_t kIV[2] = {0xFEDCBA98, 0x76543210};
 
-Bytes EncryptWith(const CBlowfish& bf, const Bytes& in, int32_t nMode)
+Bytes EncryptWith(const CBlowfish& bf, const Bytes& in, BlowfishMode mode)
 {
     Bytes out(in.size());
-    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
+    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), mode);
     return out;
 }
 
@@ -25,7 +25,7 @@ Bytes EncryptWith(const CBlowfish& bf, const Bytes& in, int32_t nMode)
 Bytes FirstBlock(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType)
 {
     const CBlowfish bf(pKey, nKeyLength, nType, nullptr);
-    return EncryptWith(bf, Bytes(8, 0x5A), CBlowfish::MODE_ECB);
+    return EncryptWith(bf, Bytes(8, 0x5A), BlowfishMode::Ecb);
 }
 
 struct RotationCase {
@@ -97,19 +97,19 @@ TEST(BlowfishBuffers, BadLengthThrowsBeforeTouchingTheOutput)
     const CBlowfish bf(kKey.data(), 16, 0, kIV);
     const Bytes in(16, 0x11);
     for (uint32_t nLength : {0u, 7u, 12u}) {
-        for (int32_t nMode : {0, 1, 2}) {
+        for (BlowfishMode mode : {BlowfishMode::Ecb, BlowfishMode::Cbc, BlowfishMode::Cfb}) {
             Bytes out(16, 0xEE);
             for (bool bEncrypt : {true, false}) {
                 try {
                     if (bEncrypt)
-                        bf.Encrypt(in.data(), out.data(), nLength, nMode);
+                        bf.Encrypt(in.data(), out.data(), nLength, mode);
                     else
-                        bf.Decrypt(in.data(), out.data(), nLength, nMode);
+                        bf.Decrypt(in.data(), out.data(), nLength, mode);
                     ADD_FAILURE() << "no exception for length " << nLength;
                 } catch (const std::length_error& e) {
                     EXPECT_STREQ(e.what(), "Incorrect buffer length");
                 }
-                EXPECT_EQ(out, Bytes(16, 0xEE)) << "length " << nLength << " mode " << nMode;
+                EXPECT_EQ(out, Bytes(16, 0xEE)) << "length " << nLength << " mode " << static_cast<int>(mode);
             }
         }
     }
@@ -119,17 +119,17 @@ TEST(BlowfishBuffers, UnknownModesAreEcb)
 {
     const CBlowfish bf(kKey.data(), 16, 0, kIV);
     const Bytes in = RandomBytes(64, 2);
-    const Bytes ecb = EncryptWith(bf, in, CBlowfish::MODE_ECB);
+    const Bytes ecb = EncryptWith(bf, in, BlowfishMode::Ecb);
 
     // ECB enciphers each block on its own.
     uint32_t nLeft = LoadBigEndian(in.data()), nRight = LoadBigEndian(in.data() + 4);
     bf.Encipher(nLeft, nRight);
     EXPECT_EQ(nLeft, LoadBigEndian(ecb.data()));
 
-    for (int32_t nMode : {3, -1, 100})
-        EXPECT_EQ(EncryptWith(bf, in, nMode), ecb) << "mode " << nMode;
-    EXPECT_NE(EncryptWith(bf, in, CBlowfish::MODE_CBC), ecb);
-    EXPECT_NE(EncryptWith(bf, in, CBlowfish::MODE_CFB), ecb);
+    for (int32_t nUnknown : {3, -1, 100})
+        EXPECT_EQ(EncryptWith(bf, in, static_cast<BlowfishMode>(nUnknown)), ecb) << "mode " << nUnknown;
+    EXPECT_NE(EncryptWith(bf, in, BlowfishMode::Cbc), ecb);
+    EXPECT_NE(EncryptWith(bf, in, BlowfishMode::Cfb), ecb);
 }
 
 TEST(BlowfishBuffers, RoundTripInPlaceAndChainRestartInEveryMode)
@@ -137,19 +137,19 @@ TEST(BlowfishBuffers, RoundTripInPlaceAndChainRestartInEveryMode)
     const Bytes in = RandomBytes(4096, 4);
     for (int32_t nType : {0, 7, 14}) {
         const CBlowfish bf(kKey.data(), 16, nType, kIV);
-        for (int32_t nMode : {0, 1, 2}) {
-            SCOPED_TRACE("type " + std::to_string(nType) + " mode " + std::to_string(nMode));
-            const Bytes encrypted = EncryptWith(bf, in, nMode);
-            EXPECT_EQ(EncryptWith(bf, in, nMode), encrypted) << "the chain continued from the previous call";
+        for (BlowfishMode mode : {BlowfishMode::Ecb, BlowfishMode::Cbc, BlowfishMode::Cfb}) {
+            SCOPED_TRACE("type " + std::to_string(nType) + " mode " + std::to_string(static_cast<int>(mode)));
+            const Bytes encrypted = EncryptWith(bf, in, mode);
+            EXPECT_EQ(EncryptWith(bf, in, mode), encrypted) << "the chain continued from the previous call";
 
             Bytes inPlace = in;
-            bf.Encrypt(inPlace.data(), inPlace.data(), 4096, nMode);
+            bf.Encrypt(inPlace.data(), inPlace.data(), 4096, mode);
             EXPECT_EQ(inPlace, encrypted);
 
             Bytes decrypted(in.size());
-            bf.Decrypt(encrypted.data(), decrypted.data(), 4096, nMode);
+            bf.Decrypt(encrypted.data(), decrypted.data(), 4096, mode);
             EXPECT_EQ(decrypted, in);
-            bf.Decrypt(inPlace.data(), inPlace.data(), 4096, nMode);
+            bf.Decrypt(inPlace.data(), inPlace.data(), 4096, mode);
             EXPECT_EQ(inPlace, in);
         }
     }

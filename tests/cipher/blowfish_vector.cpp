@@ -13,9 +13,9 @@ CBlowfish BlowfishVector::Engine() const
 BlowfishVector ReadBlowfishVector(const VectorRecord& record)
 {
     BlowfishVector vector;
-    vector.nMode = record.strSection == "CBC"   ? CBlowfish::MODE_CBC
-                   : record.strSection == "CFB" ? CBlowfish::MODE_CFB
-                                                : CBlowfish::MODE_ECB;
+    vector.mode = record.strSection == "CBC"   ? BlowfishMode::Cbc
+                  : record.strSection == "CFB" ? BlowfishMode::Cfb
+                                               : BlowfishMode::Ecb;
     vector.key = record.Field("Key");
     vector.iv = record.fields.count("IV") ? record.Field("IV") : Bytes(8, 0);
     if (vector.iv.size() != 8)

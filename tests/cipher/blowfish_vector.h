@@ -7,7 +7,7 @@
 // One record of blowfish.vec, ready for the engines: the mode from its section,
 // the chaining block (all zero where the record has none) also as big-endian halves.
 struct BlowfishVector {
-    int32_t nMode;
+    BlowfishMode mode;
     Bytes key;
     Bytes iv;
     uint32_t anIV[2];

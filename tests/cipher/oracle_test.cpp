@@ -19,19 +19,19 @@
 namespace {
 
 struct OracleMode {
-    int32_t nMode;
+    BlowfishMode mode;
     const char* pszName;
 };
 
 class BlowfishOracle : public ::testing::TestWithParam<OracleMode> {};
 
 // OpenSSL's output for one mode, starting from the given chaining block.
-Bytes OpenSslEncrypt(int32_t nMode, const BF_KEY& key, Bytes iv, const Bytes& in)
+Bytes OpenSslEncrypt(BlowfishMode mode, const BF_KEY& key, Bytes iv, const Bytes& in)
 {
     Bytes out(in.size());
-    if (nMode == CBlowfish::MODE_CBC) {
+    if (mode == BlowfishMode::Cbc) {
         BF_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &key, iv.data(), BF_ENCRYPT);
-    } else if (nMode == CBlowfish::MODE_CFB) {
+    } else if (mode == BlowfishMode::Cfb) {
         int nUsed = 0;
         BF_cfb64_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &key, iv.data(), &nUsed, BF_ENCRYPT);
     } else {
@@ -43,8 +43,8 @@ Bytes OpenSslEncrypt(int32_t nMode, const BF_KEY& key, Bytes iv, const Bytes& in
 
 TEST_P(BlowfishOracle, Type0MatchesOpenSslOnRandomKeysAndData)
 {
-    const int32_t nMode = GetParam().nMode;
-    std::mt19937 rng(1234 + static_cast<unsigned>(nMode));
+    const BlowfishMode mode = GetParam().mode;
+    std::mt19937 rng(1234 + static_cast<unsigned>(mode));
     for (int nTrial = 0; nTrial < 200; ++nTrial) {
         // Key lengths 1 to 56: longer keys are cut to 56 here but not by OpenSSL.
         const Bytes key = RandomBytes(1 + rng() % 56, rng);
@@ -54,22 +54,21 @@ TEST_P(BlowfishOracle, Type0MatchesOpenSslOnRandomKeysAndData)
 
         BF_KEY bfKey;
         BF_set_key(&bfKey, static_cast<int>(key.size()), key.data());
-        const Bytes expected = OpenSslEncrypt(nMode, bfKey, iv, in);
+        const Bytes expected = OpenSslEncrypt(mode, bfKey, iv, in);
 
         const uint32_t anIV[2] = {LoadBigEndian(iv.data()), LoadBigEndian(iv.data() + 4)};
         const CBlowfish bf(key.data(), static_cast<uint32_t>(key.size()), 0, anIV);
         Bytes out(in.size());
-        bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), nMode);
+        bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), mode);
         ASSERT_EQ(BytesToHex(out), BytesToHex(expected));
-        bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(out.size()), nMode);
+        bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(out.size()), mode);
         ASSERT_EQ(BytesToHex(out), BytesToHex(in));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, BlowfishOracle,
-                         ::testing::Values(OracleMode{CBlowfish::MODE_ECB, "ECB"},
-                                           OracleMode{CBlowfish::MODE_CBC, "CBC"},
-                                           OracleMode{CBlowfish::MODE_CFB, "CFB"}),
+                         ::testing::Values(OracleMode{BlowfishMode::Ecb, "ECB"}, OracleMode{BlowfishMode::Cbc, "CBC"},
+                                           OracleMode{BlowfishMode::Cfb, "CFB"}),
                          [](const auto& paramInfo) { return std::string(paramInfo.param.pszName); });
 
 Bytes CMd5FirstDigest(const unsigned char* pData, size_t nLength)

@@ -49,9 +49,9 @@ void CheckBlowfish(const VectorRecord& record)
 
     const CBlowfish bf = vector.Engine();
     Bytes out(in.size());
-    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), vector.nMode);
+    bf.Encrypt(in.data(), out.data(), static_cast<uint32_t>(in.size()), vector.mode);
     EXPECT_EQ(BytesToHex(out), BytesToHex(expected));
-    bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(expected.size()), vector.nMode);
+    bf.Decrypt(expected.data(), out.data(), static_cast<uint32_t>(expected.size()), vector.mode);
     EXPECT_EQ(BytesToHex(out), BytesToHex(in));
 }
 

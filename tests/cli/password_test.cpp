@@ -42,7 +42,9 @@ protected:
     Bytes EncryptedWith(const std::string& strPassword) const
     {
         CRecordingHost host;
-        RunOneJob(MakeSettings(m_folder / "plain", m_folder / "expected", strPassword, 0, 0, +1), host);
+        RunOneJob(MakeSettings(m_folder / "plain", m_folder / "expected", strPassword, TypeIndex(0),
+                               Method::BlockKeystream, Direction::Encrypt),
+                  host);
         return ReadFile(m_folder / "expected");
     }
 

@@ -51,9 +51,9 @@ protected:
     {
         Bytes data = ReadFile(Vector("plain-100.bin"));
         CRuntimeRandom random;
-        const Bytes trailer =
-            BuildTrailer(data.data(), static_cast<int64_t>(data.size()),
-                         MakeSettings("", "", "zelta-vector-0", 15, 0, +1), random);
+        const Bytes trailer = BuildTrailer(
+            data.data(), static_cast<int64_t>(data.size()),
+            MakeSettings("", "", "zelta-vector-0", TypeIndex(15), Method::BlockKeystream, Direction::Encrypt), random);
         WriteFile(m_folder / "forged.enc", Concat(data, trailer));
         return m_folder / "forged.enc";
     }

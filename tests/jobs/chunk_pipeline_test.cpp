@@ -41,7 +41,8 @@ protected:
     Bytes m_source;
     int m_nFile = -1;
     CRecordingHost m_host;
-    CJobContext m_context{MakeSettings("source", "dest", "pw", 0, 2, +1), m_host};
+    CJobContext m_context{MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
+                          m_host};
     std::atomic<int> m_nCalls{0};
 };
 
@@ -116,7 +117,8 @@ TEST_F(PipelineTest, AFailedReadComesAfterTheChunksBeforeIt)
     CFaultyFileLayer layer;
     layer.nFailChunkReadAt = 40;  // the eighth chunk of the second batch
     const CScopedFileLayer scoped(&layer);
-    CJobContext context(MakeSettings("source", "dest", "pw", 0, 2, +1), m_host);
+    CJobContext context(MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
+                        m_host);
     CChunkPipeline pipeline(context, m_nFile, 100 * kChunk, kChunk, 2, Marking(m_nCalls));
     const ChunkBatch* pBatch = pipeline.Next();
     ASSERT_NE(pBatch, nullptr);

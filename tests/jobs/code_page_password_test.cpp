@@ -105,10 +105,11 @@ protected:
     std::string Plain() const { return GetParam().pszShared != nullptr ? Shared("plain-100.bin") : m_folder / "plain"; }
 
     JobSettings Settings(const std::string& strSource, const std::string& strDest, const std::string& strPassword,
-                         int32_t nDirection) const
+                         Direction direction) const
     {
         const EncryptedFileCase& row = GetParam();
-        return MakeSettings(strSource, strDest, strPassword, row.nTypeNumber - 1, row.nMethod, nDirection);
+        return MakeSettings(strSource, strDest, strPassword, IndexOf(TypeNumber(row.nTypeNumber)),
+                            MethodWithNumber(row.nMethod), direction);
     }
 
     // Encrypts the plain file with the code page as password encoding.
@@ -117,7 +118,8 @@ protected:
         const EncryptedFileCase& row = GetParam();
         if (row.pszShared == nullptr)
             WriteFile(Plain(), PatternBytes(1000, static_cast<uint32_t>(row.nCodePage)));
-        JobSettings settings = Settings(Plain(), m_folder / "made.enc", PasswordOf(row.nCodePage).pszTyped, +1);
+        JobSettings settings =
+            Settings(Plain(), m_folder / "made.enc", PasswordOf(row.nCodePage).pszTyped, Direction::Encrypt);
         settings.strPasswordEncoding = EncodingName(row.nCodePage);
         CRecordingHost host;
         EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
@@ -152,7 +154,7 @@ TEST_P(EncryptedInCodePage, DecryptsWithThePasswordTypedAsUtf8)
     const std::string strEncrypted = EncryptedFile();
     const std::string strOut = m_folder / "out";
     CRecordingHost host;
-    ASSERT_EQ(RunOneJob(Settings(strEncrypted, strOut, PasswordOf(row.nCodePage).pszTyped, -1), host),
+    ASSERT_EQ(RunOneJob(Settings(strEncrypted, strOut, PasswordOf(row.nCodePage).pszTyped, Direction::Decrypt), host),
               JobOutcome::Done);
     EXPECT_EQ(ReadFile(strOut), ReadFile(Plain()));
     EXPECT_EQ(host.CodePages(), std::vector<int>{row.nCodePage});
@@ -163,7 +165,8 @@ TEST_P(EncryptedInCodePage, WrongPasswordIsStillRefused)
 {
     const std::string strEncrypted = EncryptedFile();
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(Settings(strEncrypted, m_folder / "out", GetParam().pszWrong, -1), host), JobOutcome::Refused);
+    EXPECT_EQ(RunOneJob(Settings(strEncrypted, m_folder / "out", GetParam().pszWrong, Direction::Decrypt), host),
+              JobOutcome::Refused);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_TRAILER_MISMATCH});
     EXPECT_TRUE(host.CodePages().empty());
     EXPECT_FALSE(PathExists(m_folder / "out"));
@@ -263,14 +266,15 @@ const RefusalCase kRefusals[] = {
     {"LongerThanATrailerHoldsInTheCodePage", kCyrillic255 + "ж", "CP1251", MSG_PASSWORD_TOO_LONG},
 };
 
-class EncodingRefusal : public testing::TestWithParam<std::tuple<RefusalCase, int32_t>> {};
+class EncodingRefusal : public testing::TestWithParam<std::tuple<RefusalCase, Direction>> { };
 
 TEST_P(EncodingRefusal, IsRefusedAndNothingIsWritten)
 {
-    const auto& [row, nDirection] = GetParam();
+    const auto& [row, direction] = GetParam();
     CTempFolder folder;
     WriteFile(folder / "a", PatternBytes(100));
-    JobSettings settings = MakeSettings(folder / "a", folder / "out", row.strPassword, 0, 0, nDirection);
+    JobSettings settings =
+        MakeSettings(folder / "a", folder / "out", row.strPassword, TypeIndex(0), Method::BlockKeystream, direction);
     settings.strPasswordEncoding = row.pszEncoding;
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Refused);
@@ -279,10 +283,12 @@ TEST_P(EncodingRefusal, IsRefusedAndNothingIsWritten)
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"a"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EncodingRefusal, testing::Combine(testing::ValuesIn(kRefusals), testing::Values(+1, -1)),
-                         [](const testing::TestParamInfo<std::tuple<RefusalCase, int32_t>>& param) {
+INSTANTIATE_TEST_SUITE_P(Cases, EncodingRefusal,
+                         testing::Combine(testing::ValuesIn(kRefusals),
+                                          testing::Values(Direction::Encrypt, Direction::Decrypt)),
+                         [](const testing::TestParamInfo<std::tuple<RefusalCase, Direction>>& param) {
                              return std::string(std::get<0>(param.param).pszName) +
-                                    (std::get<1>(param.param) > 0 ? "Encrypting" : "Decrypting");
+                                    (std::get<1>(param.param) == Direction::Encrypt ? "Encrypting" : "Decrypting");
                          });
 
 class CodePagePasswordJob : public testing::Test {
@@ -292,7 +298,8 @@ protected:
     // The shared file made with "пароль" in code page 1251, method 0, "Type 7".
     JobSettings Cp1251Decryption(const std::string& strSource, const std::string& strPassword) const
     {
-        return MakeSettings(strSource, m_folder / "out", strPassword, 6, 0, -1);
+        return MakeSettings(strSource, m_folder / "out", strPassword, TypeIndex(6), Method::BlockKeystream,
+                            Direction::Decrypt);
     }
 
     // The same file without its trailer, as a download cut short might leave it.
@@ -312,14 +319,17 @@ protected:
 TEST_F(CodePagePasswordJob, PasswordOf255BytesInItsCodePageIsRecordedAndMatched)
 {
     WriteFile(m_folder / "a", PatternBytes(300));
-    JobSettings settings = MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, 2, 1, +1);
+    JobSettings settings =
+        MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, TypeIndex(2), Method::Lfsr, Direction::Encrypt);
     settings.strPasswordEncoding = "CP1251";
     CRecordingHost host;
     ASSERT_EQ(RunOneJob(settings, host), JobOutcome::Done);
     EXPECT_EQ(RecordedPassword(m_folder / "a.enc"), std::string(255, '\xE6'));
 
     CRecordingHost hostBack;
-    ASSERT_EQ(RunOneJob(MakeSettings(m_folder / "a.enc", m_folder / "back", kCyrillic255, 2, 1, -1), hostBack),
+    ASSERT_EQ(RunOneJob(MakeSettings(m_folder / "a.enc", m_folder / "back", kCyrillic255, TypeIndex(2), Method::Lfsr,
+                                     Direction::Decrypt),
+                        hostBack),
               JobOutcome::Done);
     EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(300));
     EXPECT_EQ(hostBack.CodePages(), std::vector<int>{1251});
@@ -331,7 +341,9 @@ TEST_F(CodePagePasswordJob, EncryptingWithoutAnEncodingCountsTheUtf8Bytes)
 {
     WriteFile(m_folder / "a", PatternBytes(300));
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, 2, 1, +1), host),
+    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "a", m_folder / "a.enc", kCyrillic255, TypeIndex(2), Method::Lfsr,
+                                     Direction::Encrypt),
+                        host),
               JobOutcome::Refused);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_PASSWORD_TOO_LONG});
     EXPECT_FALSE(PathExists(m_folder / "a.enc"));
@@ -395,7 +407,8 @@ TEST_F(CodePagePasswordJob, AsciiPasswordGivesTheSameFileInEveryCodePage)
 {
     for (const PasswordCodePage& codePage : PasswordCodePages()) {
         SCOPED_TRACE(codePage.pszEncoding);
-        JobSettings settings = MakeSettings(Shared("plain-100.bin"), m_folder / "out", "zelta-vector-0", 3, 0, +1);
+        JobSettings settings = MakeSettings(Shared("plain-100.bin"), m_folder / "out", "zelta-vector-0", TypeIndex(3),
+                                            Method::BlockKeystream, Direction::Encrypt);
         settings.strPasswordEncoding = codePage.pszEncoding;
         CRecordingHost host;
         ASSERT_EQ(RunOneJob(settings, host), JobOutcome::Done);

@@ -41,7 +41,8 @@ Bytes BlowfishOnce(int32_t nType, Bytes data)
     data.resize((data.size() + 7) / 8 * 8, 0);
     const uint32_t anZero[2] = {0, 0};
     CBlowfish blowfish(reinterpret_cast<const unsigned char*>(kPassword), sizeof kPassword - 1, nType, anZero);
-    blowfish.Encrypt(data.data(), data.data(), static_cast<uint32_t>(data.size()), nType % 3);
+    blowfish.Encrypt(data.data(), data.data(), static_cast<uint32_t>(data.size()),
+                     static_cast<BlowfishMode>(nType % 3));
     return data;
 }
 
@@ -51,7 +52,9 @@ protected:
     {
         WriteFile(m_folder / "plain", plain);
         CRecordingHost host;
-        EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "plain", m_folder / "enc", strPassword, nType, nMethod, +1), host),
+        EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "plain", m_folder / "enc", strPassword, TypeIndex(nType),
+                                         MethodWithNumber(nMethod), Direction::Encrypt),
+                            host),
                   JobOutcome::Done);
         return ReadFile(m_folder / "enc");
     }
@@ -61,7 +64,8 @@ protected:
     JobOutcome Decrypt(const Bytes& source, int32_t nMethod, int32_t nType, CRecordingHost& host)
     {
         WriteFile(m_folder / "source", source);
-        JobSettings settings = MakeSettings(m_folder / "source", m_folder / "out", kPassword, nType, nMethod, -1);
+        JobSettings settings = MakeSettings(m_folder / "source", m_folder / "out", kPassword, TypeIndex(nType),
+                                            MethodWithNumber(nMethod), Direction::Decrypt);
         settings.bForce = true;
         return RunOneJob(settings, host);
     }

@@ -81,7 +81,8 @@ protected:
     std::string Dest() const { return m_folder / "out"; }
     JobSettings Settings(int32_t nMethod) const
     {
-        return MakeSettings(m_folder / "plain", Dest(), kPassword, 3, nMethod, +1);
+        return MakeSettings(m_folder / "plain", Dest(), kPassword, TypeIndex(3), MethodWithNumber(nMethod),
+                            Direction::Encrypt);
     }
 
     CTempFolder m_folder;
@@ -122,8 +123,9 @@ TEST(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesNothing)
 {
     CTempFolder folder;
     WriteFile(folder / "plain", PatternBytes(kPlainSize));
-    const int nStatus = RunJobInChild(MakeSettings(folder / "plain", folder / "out", kPassword, 0, 1, +1), 0,
-                                      Before::LimitFileSize, false);
+    const int nStatus = RunJobInChild(
+        MakeSettings(folder / "plain", folder / "out", kPassword, TypeIndex(0), Method::Lfsr, Direction::Encrypt), 0,
+        Before::LimitFileSize, false);
     ASSERT_TRUE(WIFEXITED(nStatus)) << "status " << nStatus;
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "the job did not fail with EFBIG";
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});

@@ -61,7 +61,7 @@ TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
     const auto& [row, nMethod] = GetParam();
     const std::string strMissing = m_folder / "missing";
     JobSettings settings = row.make(*this, Source(), strMissing);
-    settings.nMethod = nMethod;
+    settings.method = MethodWithNumber(nMethod);
     CFaultyFileLayer layer;
     if (row.bFailSourceStatus)
         layer.strStatusFailsFor = Source();
@@ -79,33 +79,35 @@ TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
 const RefusalCase kRefusals[] = {
     {"SourceEmpty", MSG_SOURCE_EMPTY,
      [](const JobChecks&, const std::string&, const std::string&) {
-         return MakeSettings("", "", kLongPassword, 0, 2, -1);
+         return MakeSettings("", "", kLongPassword, TypeIndex(0), Method::Blowfish, Direction::Decrypt);
      }},
     {"DestEmpty", MSG_DEST_EMPTY,
      [](const JobChecks&, const std::string&, const std::string& strMissing) {
-         return MakeSettings(strMissing, "", kLongPassword, 0, 2, -1);
+         return MakeSettings(strMissing, "", kLongPassword, TypeIndex(0), Method::Blowfish, Direction::Decrypt);
      }},
     {"SourceMissing", MSG_SOURCE_MISSING,
      [](const JobChecks&, const std::string&, const std::string& strMissing) {
-         return MakeSettings(strMissing, strMissing, kLongPassword, 0, 2, -1);
+         return MakeSettings(strMissing, strMissing, kLongPassword, TypeIndex(0), Method::Blowfish, Direction::Decrypt);
      }},
     {"SourceStatusUnreadable", MSG_SOURCE_NO_STATUS,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
-         return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
+         return MakeSettings(strSource, strSource, kLongPassword, TypeIndex(0), Method::Blowfish, Direction::Decrypt);
      },
      true},
     {"SameFile", MSG_SAME_FILE,
      [](const JobChecks&, const std::string& strSource, const std::string&) {
-         return MakeSettings(strSource, strSource, kLongPassword, 0, 2, -1);
+         return MakeSettings(strSource, strSource, kLongPassword, TypeIndex(0), Method::Blowfish, Direction::Decrypt);
      }},
     {"PasswordTooLong", MSG_PASSWORD_TOO_LONG,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
-         return MakeSettings(strSource, checks.Dest(), kLongPassword, 0, 2, -1);
+         return MakeSettings(strSource, checks.Dest(), kLongPassword, TypeIndex(0), Method::Blowfish,
+                             Direction::Decrypt);
      }},
     {"EncryptedSizeDoesNotFit", MSG_BAD_ENCRYPTED_SIZE,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
          // Forced past the missing trailer (3018), which is checked first.
-         JobSettings settings = MakeSettings(strSource, checks.Dest(), "pw", 0, 2, -1);
+         JobSettings settings =
+             MakeSettings(strSource, checks.Dest(), "pw", TypeIndex(0), Method::Blowfish, Direction::Decrypt);
          settings.bForce = true;
          return settings;
      }},
@@ -134,9 +136,14 @@ INSTANTIATE_TEST_SUITE_P(Checks, RefusalOrder, testing::ValuesIn(RefusalRows()),
 TEST_F(JobChecks, PasswordOf255BytesIsTheLongestAllowed)
 {
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(Source(), Dest(), std::string(255, 'p'), 0, 1, +1), host), JobOutcome::Done);
+    EXPECT_EQ(
+        RunOneJob(MakeSettings(Source(), Dest(), std::string(255, 'p'), TypeIndex(0), Method::Lfsr, Direction::Encrypt),
+                  host),
+        JobOutcome::Done);
     CRecordingHost hostBack;
-    EXPECT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", std::string(255, 'p'), 0, 1, -1), hostBack),
+    EXPECT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", std::string(255, 'p'), TypeIndex(0), Method::Lfsr,
+                                     Direction::Decrypt),
+                        hostBack),
               JobOutcome::Done);
     EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(100));
 }
@@ -152,7 +159,9 @@ TEST_P(SameFileUnderAnotherName, IsRefused)
 {
     const std::string strDest = GetParam().makeDest(m_folder);
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, 0, +1), host), JobOutcome::Refused);
+    EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt),
+                        host),
+              JobOutcome::Refused);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_SAME_FILE});
     EXPECT_EQ(ReadFile(Source()), PatternBytes(100));
 }
@@ -194,7 +203,9 @@ TEST_F(JobChecks, CopyWithTheSameBytesIsAnotherFile)
 {
     WriteFile(Dest(), PatternBytes(100));
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(Source(), Dest(), "pw", 0, 0, +1), host), JobOutcome::Done);
+    EXPECT_EQ(
+        RunOneJob(MakeSettings(Source(), Dest(), "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt), host),
+        JobOutcome::Done);
 }
 
 struct MismatchCase {
@@ -211,11 +222,15 @@ TEST_P(TrailerMismatch, IsRefusedBeforeTheDestinationIsTouched)
 {
     const MismatchCase& row = GetParam();
     CRecordingHost encryptHost;
-    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", 3, row.nEncryptMethod, +1), encryptHost),
+    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", TypeIndex(3),
+                                     MethodWithNumber(row.nEncryptMethod), Direction::Encrypt),
+                        encryptHost),
               JobOutcome::Done);
     WriteFile(Dest(), {1, 2, 3});
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "enc", Dest(), row.strPassword, row.nType, row.nMethod, -1), host),
+    EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "enc", Dest(), row.strPassword, TypeIndex(row.nType),
+                                     MethodWithNumber(row.nMethod), Direction::Decrypt),
+                        host),
               JobOutcome::Refused);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_TRAILER_MISMATCH});
     EXPECT_EQ(ReadFile(Dest()), (Bytes{1, 2, 3}));
@@ -239,8 +254,12 @@ INSTANTIATE_TEST_SUITE_P(Settings, TrailerMismatch, testing::ValuesIn(kMismatche
 TEST_F(JobChecks, ForcedDecryptionSkipsTheComparisonButStillStripsTheTrailer)
 {
     CRecordingHost host;
-    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", 3, 0, +1), host), JobOutcome::Done);
-    JobSettings settings = MakeSettings(m_folder / "enc", Dest(), "wrong", 3, 0, -1);
+    ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "right", TypeIndex(3), Method::BlockKeystream,
+                                     Direction::Encrypt),
+                        host),
+              JobOutcome::Done);
+    JobSettings settings =
+        MakeSettings(m_folder / "enc", Dest(), "wrong", TypeIndex(3), Method::BlockKeystream, Direction::Decrypt);
     settings.bForce = true;
     EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);
     const Bytes output = ReadFile(Dest());
@@ -266,13 +285,17 @@ TEST_P(AskToDecryptAnyway, TheAnswerDecides)
     std::string strSource = Source();
     if (row.bEncryptedWithOtherPassword) {
         CRecordingHost encryptHost;
-        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "other", 3, 0, +1), encryptHost),
+        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "other", TypeIndex(3), Method::BlockKeystream,
+                                         Direction::Encrypt),
+                            encryptHost),
                   JobOutcome::Done);
         strSource = m_folder / "enc";
     }
     CRecordingHost host;
     host.m_forceAnswer = row.answer;
-    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 3, 0, -1), host), row.outcome);
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", TypeIndex(3), Method::BlockKeystream, Direction::Decrypt),
+                        host),
+              row.outcome);
     ASSERT_FALSE(host.Events().empty());
     const auto asked = std::find_if(host.Events().begin(), host.Events().end(),
                                     [](const auto& event) { return event.kind == CRecordingHost::Kind::Ask; });
@@ -301,15 +324,17 @@ struct OddSourceCase {
 };
 
 class OddSource : public JobChecks,
-                  public testing::WithParamInterface<std::tuple<OddSourceCase, int32_t, int32_t>> {};
+                  public testing::WithParamInterface<std::tuple<OddSourceCase, int32_t, Direction>> { };
 
 // A FIFO without a writer would block an ordinary open; a folder opens for reading.
 TEST_P(OddSource, IsRefusedAtOpenWithoutBlockingOrReading)
 {
-    const auto& [row, nMethod, nDirection] = GetParam();
+    const auto& [row, nMethod, direction] = GetParam();
     const std::string strSource = row.make(m_folder);
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", 0, nMethod, nDirection), host), JobOutcome::Failed);
+    EXPECT_EQ(
+        RunOneJob(MakeSettings(strSource, Dest(), "pw", TypeIndex(0), MethodWithNumber(nMethod), direction), host),
+        JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_SOURCE_UNREADABLE});
     EXPECT_FALSE(PathExists(Dest()));
 }
@@ -339,15 +364,15 @@ const OddSourceCase kOddSources[] = {
      }},
 };
 
-std::string OddSourceName(const testing::TestParamInfo<std::tuple<OddSourceCase, int32_t, int32_t>>& param)
+std::string OddSourceName(const testing::TestParamInfo<std::tuple<OddSourceCase, int32_t, Direction>>& param)
 {
     return std::string(std::get<0>(param.param).pszName) + "Method" + std::to_string(std::get<1>(param.param)) +
-           (std::get<2>(param.param) > 0 ? "Encrypt" : "Decrypt");
+           (std::get<2>(param.param) == Direction::Encrypt ? "Encrypt" : "Decrypt");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, OddSource,
                          testing::Combine(testing::ValuesIn(kOddSources), testing::Values(0, 2),
-                                          testing::Values(+1, -1)),
+                                          testing::Values(Direction::Encrypt, Direction::Decrypt)),
                          OddSourceName);
 
 // Opening a FIFO only to find that it is one would let a writer that waits for
@@ -371,7 +396,9 @@ TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
     EXPECT_EQ(error.nMessageId, MSG_SOURCE_UNREADABLE);
     EXPECT_EQ(error.nError, EINVAL);
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(strFifo, Dest(), "pw", 0, 0, +1), host), JobOutcome::Failed);
+    EXPECT_EQ(
+        RunOneJob(MakeSettings(strFifo, Dest(), "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt), host),
+        JobOutcome::Failed);
     usleep(100000);
     EXPECT_FALSE(bWriterGoesOn.load());
 
@@ -387,7 +414,10 @@ TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
         SCOPED_TRACE(strDest);
         for (int32_t nMethod : {0, 2}) {
             CRecordingHost host;
-            EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", 0, nMethod, +1), host), JobOutcome::Failed);
+            EXPECT_EQ(RunOneJob(MakeSettings(Source(), strDest, "pw", TypeIndex(0), MethodWithNumber(nMethod),
+                                             Direction::Encrypt),
+                                host),
+                      JobOutcome::Failed);
             EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_UNCREATABLE});
             EXPECT_FALSE(host.ShowsProgress());
         }
@@ -398,7 +428,8 @@ TEST_F(JobChecks, DestinationThatCannotBeCreatedFailsWithoutTrailerOrCompletion)
 TEST_F(JobChecks, RunAfterHandsOverTheFinishedDestinationInsteadOfTheCompletionMessage)
 {
     for (int32_t nMethod : {0, 2}) {
-        JobSettings settings = MakeSettings(Source(), Dest(), "pw", 0, nMethod, +1);
+        JobSettings settings =
+            MakeSettings(Source(), Dest(), "pw", TypeIndex(0), MethodWithNumber(nMethod), Direction::Encrypt);
         settings.bRunAfter = true;
         CRecordingHost host;
         ASSERT_EQ(RunOneJob(settings, host), JobOutcome::Done);
@@ -415,7 +446,9 @@ TEST_F(JobChecks, JobFindingTheFlagSetDoesNothing)
 {
     std::atomic<bool> bBusy{true};
     CRecordingHost host;
-    EXPECT_EQ(RunJob(MakeSettings(Source(), Dest(), "pw", 0, 0, +1), host, bBusy), JobOutcome::Busy);
+    EXPECT_EQ(RunJob(MakeSettings(Source(), Dest(), "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt),
+                     host, bBusy),
+              JobOutcome::Busy);
     EXPECT_TRUE(host.Events().empty());
     EXPECT_TRUE(bBusy.load());
     ExpectNothingWritten();
@@ -435,7 +468,7 @@ public:
         m_bDone = true;
         m_settings.strPassword = "changed";
         m_settings.strDest += ".elsewhere";
-        m_settings.nType = 9;
+        m_settings.type = TypeIndex(9);
         m_secondOutcome = RunJob(m_settings, m_secondHost, m_bBusy);
     }
 
@@ -453,7 +486,8 @@ TEST_F(JobChecks, RunningJobKeepsItsSettingsAndTurnsASecondStartAway)
     WriteFile(Source(), PatternBytes(70001));
     for (int32_t nMethod : {0, 2}) {
         std::atomic<bool> bBusy{false};
-        JobSettings settings = MakeSettings(Source(), Dest(), "pw", 1, nMethod, +1);
+        JobSettings settings =
+            MakeSettings(Source(), Dest(), "pw", TypeIndex(1), MethodWithNumber(nMethod), Direction::Encrypt);
         CMeddlingHost host(bBusy, settings);
         ASSERT_EQ(RunJob(settings, host, bBusy), JobOutcome::Done);
         EXPECT_EQ(host.m_secondOutcome, JobOutcome::Busy);
@@ -461,7 +495,10 @@ TEST_F(JobChecks, RunningJobKeepsItsSettingsAndTurnsASecondStartAway)
         EXPECT_FALSE(PathExists(Dest() + ".elsewhere"));
 
         CRecordingHost back;
-        ASSERT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", "pw", 1, nMethod, -1), back), JobOutcome::Done);
+        ASSERT_EQ(RunOneJob(MakeSettings(Dest(), m_folder / "back", "pw", TypeIndex(1), MethodWithNumber(nMethod),
+                                         Direction::Decrypt),
+                            back),
+                  JobOutcome::Done);
         EXPECT_EQ(ReadFile(m_folder / "back"), PatternBytes(70001));
     }
 }

@@ -85,16 +85,18 @@ void Arm(CFaultyFileLayer& layer, Fault fault, const std::string& strSource)
     }
 }
 
-class JobFault : public testing::TestWithParam<std::tuple<FaultCase, int32_t, int32_t>> {
+class JobFault : public testing::TestWithParam<std::tuple<FaultCase, int32_t, Direction>> {
 protected:
     void SetUp() override
     {
-        const auto& [row, nMethod, nDirection] = GetParam();
+        const auto& [row, nMethod, direction] = GetParam();
         WriteFile(m_folder / "plain", PatternBytes(kPlainSize));
         m_strSource = m_folder / "plain";
-        if (nDirection < 0) {
+        if (direction == Direction::Decrypt) {
             CRecordingHost host;
-            ASSERT_EQ(RunOneJob(MakeSettings(m_strSource, m_folder / "enc", kPassword, 5, nMethod, +1), host),
+            ASSERT_EQ(RunOneJob(MakeSettings(m_strSource, m_folder / "enc", kPassword, TypeIndex(5),
+                                             MethodWithNumber(nMethod), Direction::Encrypt),
+                                host),
                       JobOutcome::Done);
             m_strSource = m_folder / "enc";
         }
@@ -112,14 +114,16 @@ protected:
 
 TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
 {
-    const auto& [row, nMethod, nDirection] = GetParam();
+    const auto& [row, nMethod, direction] = GetParam();
     CFaultyFileLayer layer;
     Arm(layer, row.fault, m_strSource);
     CRecordingHost host;
     {
         CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, 5, nMethod, nDirection), host),
-                  JobOutcome::Failed);
+        EXPECT_EQ(
+            RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, TypeIndex(5), MethodWithNumber(nMethod), direction),
+                      host),
+            JobOutcome::Failed);
     }
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nExpectedMessage});
     const CRecordingHost::Event* pMessage = host.FirstMessage();
@@ -137,27 +141,28 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     if (row.fault != Fault::SourceShrinks && row.fault != Fault::SourceGrows) {
         EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);
     }
-    const std::vector<std::string> expected =
-        nDirection > 0 ? std::vector<std::string>{"out", "plain"} : std::vector<std::string>{"enc", "out", "plain"};
+    const std::vector<std::string> expected = direction == Direction::Encrypt
+                                                  ? std::vector<std::string>{"out", "plain"}
+                                                  : std::vector<std::string>{"enc", "out", "plain"};
     EXPECT_EQ(m_folder.Entries(), expected) << "no temporary file is left";
     EXPECT_FALSE(host.ShowsProgress());
 }
 
-std::string FaultName(const testing::TestParamInfo<std::tuple<FaultCase, int32_t, int32_t>>& param)
+std::string FaultName(const testing::TestParamInfo<std::tuple<FaultCase, int32_t, Direction>>& param)
 {
     return std::string(std::get<0>(param.param).pszName) + "Method" + std::to_string(std::get<1>(param.param)) +
-           (std::get<2>(param.param) > 0 ? "Encrypt" : "Decrypt");
+           (std::get<2>(param.param) == Direction::Encrypt ? "Encrypt" : "Decrypt");
 }
 
 // Every fault for every method and direction; encrypting reads no trailer.
-std::vector<std::tuple<FaultCase, int32_t, int32_t>> FaultRows()
+std::vector<std::tuple<FaultCase, int32_t, Direction>> FaultRows()
 {
-    std::vector<std::tuple<FaultCase, int32_t, int32_t>> rows;
+    std::vector<std::tuple<FaultCase, int32_t, Direction>> rows;
     for (const FaultCase& row : kFaults) {
         for (int32_t nMethod : {0, 1, 2}) {
-            for (int32_t nDirection : {+1, -1}) {
-                if (row.fault != Fault::TrailerReadFails || nDirection < 0)
-                    rows.emplace_back(row, nMethod, nDirection);
+            for (Direction direction : {Direction::Encrypt, Direction::Decrypt}) {
+                if (row.fault != Fault::TrailerReadFails || direction == Direction::Decrypt)
+                    rows.emplace_back(row, nMethod, direction);
             }
         }
     }
@@ -185,7 +190,9 @@ TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
             CRecordingHost host;
             {
                 CScopedFileLayer scoped(&layer);
-                EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, 5, nMethod, +1), host),
+                EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, TypeIndex(5),
+                                                 MethodWithNumber(nMethod), Direction::Encrypt),
+                                    host),
                           JobOutcome::Failed);
             }
             EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});
@@ -203,7 +210,9 @@ protected:
 
     JobOutcome Encrypt(const std::string& strDest, CRecordingHost& host, int32_t nMethod = 0)
     {
-        return RunOneJob(MakeSettings(Source(), strDest, kPassword, 2, nMethod, +1), host);
+        return RunOneJob(
+            MakeSettings(Source(), strDest, kPassword, TypeIndex(2), MethodWithNumber(nMethod), Direction::Encrypt),
+            host);
     }
 
     Bytes ExpectedOutput(int32_t nMethod = 0)
@@ -349,7 +358,8 @@ TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
         };
     CScopedFileLayer scoped(&layer);
 
-    JobSettings settings = MakeSettings(strSource, strDest, kPassword, 2, 0, +1);
+    JobSettings settings =
+        MakeSettings(strSource, strDest, kPassword, TypeIndex(2), Method::BlockKeystream, Direction::Encrypt);
     settings.bKeepExisting = true;
     CRecordingHost host;
     const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
@@ -372,7 +382,8 @@ TEST(KeptDestinationAbsent, IsWrittenAsAnyOther)
 {
     CTempFolder folder;
     WriteFile(folder / "plain", PatternBytes(1000));
-    JobSettings settings = MakeSettings(folder / "plain", folder / "dest", kPassword, 2, 0, +1);
+    JobSettings settings = MakeSettings(folder / "plain", folder / "dest", kPassword, TypeIndex(2),
+                                        Method::BlockKeystream, Direction::Encrypt);
     settings.bKeepExisting = true;
     CRecordingHost host;
     EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Done);

@@ -165,15 +165,15 @@ Bytes Concat(const Bytes& a, const Bytes& b)
 }
 
 JobSettings MakeSettings(const std::string& strSource, const std::string& strDest, const std::string& strPassword,
-                         int32_t nType, int32_t nMethod, int32_t nDirection)
+                         TypeIndex type, Method method, Direction direction)
 {
     JobSettings settings;
     settings.strSource = strSource;
     settings.strDest = strDest;
     settings.strPassword = strPassword;
-    settings.nType = nType;
-    settings.nMethod = nMethod;
-    settings.nDirection = nDirection;
+    settings.type = type;
+    settings.method = method;
+    settings.direction = direction;
     return settings;
 }
 

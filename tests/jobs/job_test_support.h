@@ -89,7 +89,7 @@ bool PathExists(const std::string& strPath);
 Bytes Concat(const Bytes& a, const Bytes& b);
 
 JobSettings MakeSettings(const std::string& strSource, const std::string& strDest, const std::string& strPassword,
-                         int32_t nType, int32_t nMethod, int32_t nDirection);
+                         TypeIndex type, Method method, Direction direction);
 
 // Runs RunJob with a busy flag of its own and checks that the flag ends clear.
 JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host);

@@ -60,18 +60,21 @@ const EndingCase kEndings[] = {
     {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {MSG_JOB_BROKE_OFF}},
 };
 
-class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, int32_t, int>> {};
+class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, Direction, int>> { };
 
 TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
 {
-    const auto& [row, nDirection, nThreads] = GetParam();
+    const auto& [row, direction, nThreads] = GetParam();
     const CScopedEnvironment threads(kJobThreadsVariable, std::to_string(nThreads).c_str());
     CTempFolder folder;
     std::string strSource = folder / "plain";
     WriteFile(strSource, PatternBytes(kPlainSize));
-    if (nDirection < 0) {
+    if (direction == Direction::Decrypt) {
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(strSource, folder / "enc", "pw", 5, 2, +1), host), JobOutcome::Done);
+        ASSERT_EQ(
+            RunOneJob(MakeSettings(strSource, folder / "enc", "pw", TypeIndex(5), Method::Blowfish, Direction::Encrypt),
+                      host),
+            JobOutcome::Done);
         strSource = folder / "enc";
     }
     const Bytes earlier = {'o', 'l', 'd'};
@@ -88,11 +91,13 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     CStoppingHost host(layer, row.ending == Ending::Stop ? 40 : 101);
     {
         const CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", "pw", 5, 2, nDirection), host), row.outcome);
+        EXPECT_EQ(
+            RunOneJob(MakeSettings(strSource, folder / "out", "pw", TypeIndex(5), Method::Blowfish, direction), host),
+            row.outcome);
     }
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
-    EXPECT_EQ(folder.Entries().size(), nDirection < 0 ? 3u : 2u) << "a partial output was left behind";
+    EXPECT_EQ(folder.Entries().size(), direction == Direction::Decrypt ? 3u : 2u) << "a partial output was left behind";
     EXPECT_EQ(ThreadsStartedSince(threadsBefore), 0) << "a thread of the job is still running";
     if (row.ending == Ending::Stop) {
         ASSERT_GE(host.WritesAtStop(), 0) << "the job ended before it was asked to stop";
@@ -101,10 +106,12 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryEnding, JobWorkersEnding,
-                         testing::Combine(testing::ValuesIn(kEndings), testing::Values(+1, -1), testing::Values(1, 3)),
+                         testing::Combine(testing::ValuesIn(kEndings),
+                                          testing::Values(Direction::Encrypt, Direction::Decrypt),
+                                          testing::Values(1, 3)),
                          [](const auto& paramInfo) {
                              return std::string(std::get<0>(paramInfo.param).pszName) +
-                                    (std::get<1>(paramInfo.param) > 0 ? "_Encrypt_" : "_Decrypt_") +
+                                    (std::get<1>(paramInfo.param) == Direction::Encrypt ? "_Encrypt_" : "_Decrypt_") +
                                     std::to_string(std::get<2>(paramInfo.param)) + "workers";
                          });
 

@@ -240,19 +240,19 @@ TEST(MemoryFileLayer, RefusesWhatTheOptionsTakeAway)
 struct JobCase {
     const char* pszName;
     int32_t nMethod;
-    int32_t nDirection;
+    Direction direction;
     bool bEarlierDestination;
     bool bUnnamedFiles;
     bool bTrailerlessSource;  // decrypting a plain file: refused
 };
 
 const JobCase kJobCases[] = {
-    {"EncryptMethod0New", 0, +1, false, true, false},
-    {"EncryptMethod1Replacing", 1, +1, true, true, false},
-    {"EncryptMethod2NamedPart", 2, +1, true, false, false},
-    {"DecryptMethod0Replacing", 0, -1, true, true, false},
-    {"DecryptMethod2NamedPart", 2, -1, false, false, false},
-    {"DecryptWithoutTrailerRefused", 1, -1, true, true, true},
+    {"EncryptMethod0New", 0, Direction::Encrypt, false, true, false},
+    {"EncryptMethod1Replacing", 1, Direction::Encrypt, true, true, false},
+    {"EncryptMethod2NamedPart", 2, Direction::Encrypt, true, false, false},
+    {"DecryptMethod0Replacing", 0, Direction::Decrypt, true, true, false},
+    {"DecryptMethod2NamedPart", 2, Direction::Decrypt, false, false, false},
+    {"DecryptWithoutTrailerRefused", 1, Direction::Decrypt, true, true, true},
 };
 
 struct JobEnding {
@@ -274,12 +274,14 @@ void PrintTo(const JobEnding& ending, std::ostream* pStream)
 Bytes JobSource(const JobCase& row)
 {
     const Bytes plain = PatternBytes(40000, 7);
-    if (row.nDirection > 0 || row.bTrailerlessSource)
+    if (row.direction == Direction::Encrypt || row.bTrailerlessSource)
         return plain;
     CTempFolder folder;
     WriteFile(folder / "plain", plain);
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "memory", 3, row.nMethod, +1), host),
+    EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "memory", TypeIndex(3),
+                                     MethodWithNumber(row.nMethod), Direction::Encrypt),
+                        host),
               JobOutcome::Done);
     return ReadFile(folder / "enc");
 }
@@ -300,7 +302,9 @@ JobEnding EndingOnDisk(const JobCase& row, const Bytes& source)
     CRecordingHost host;
     {
         const CScopedFileLayer scoped(&layer);
-        RunOneJob(MakeSettings(folder / "source", folder / "output", "memory", 3, row.nMethod, row.nDirection), host);
+        RunOneJob(MakeSettings(folder / "source", folder / "output", "memory", TypeIndex(3),
+                               MethodWithNumber(row.nMethod), row.direction),
+                  host);
     }
     JobEnding ending;
     ending.messages = host.MessageIds();
@@ -327,7 +331,9 @@ JobEnding EndingInMemory(const JobCase& row, const Bytes& source)
     CRecordingHost host;
     {
         const CScopedFileLayer scoped(&memory);
-        RunOneJob(MakeSettings("/m/source", "/m/output", "memory", 3, row.nMethod, row.nDirection), host);
+        RunOneJob(MakeSettings("/m/source", "/m/output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod),
+                               row.direction),
+                  host);
     }
     JobEnding ending;
     ending.messages = host.MessageIds();

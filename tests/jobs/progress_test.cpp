@@ -14,18 +14,22 @@ using Kind = CRecordingHost::Kind;
 
 class Progress : public testing::Test {
 protected:
-    CRecordingHost Run(size_t nPlain, int32_t nMethod, int32_t nDirection)
+    CRecordingHost Run(size_t nPlain, int32_t nMethod, Direction direction)
     {
         WriteFile(m_folder / "plain", PatternBytes(nPlain));
         std::string strSource = m_folder / "plain";
-        if (nDirection < 0) {
+        if (direction == Direction::Decrypt) {
             CRecordingHost host;
-            EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "enc", "pw", 0, nMethod, +1), host),
+            EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "enc", "pw", TypeIndex(0), MethodWithNumber(nMethod),
+                                             Direction::Encrypt),
+                                host),
                       JobOutcome::Done);
             strSource = m_folder / "enc";
         }
         CRecordingHost host;
-        EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "out", "pw", 0, nMethod, nDirection), host),
+        EXPECT_EQ(RunOneJob(MakeSettings(strSource, m_folder / "out", "pw", TypeIndex(0), MethodWithNumber(nMethod),
+                                         direction),
+                            host),
                   JobOutcome::Done);
         return host;
     }
@@ -53,7 +57,7 @@ class KeystreamProgress : public Progress, public testing::WithParamInterface<in
 
 TEST_P(KeystreamProgress, RisesFromZeroAndRestartsPerChunk)
 {
-    const CRecordingHost host = Run(70001, GetParam(), +1);
+    const CRecordingHost host = Run(70001, GetParam(), Direction::Encrypt);
     ExpectReportsEachChangeAndEnds(host);
     const std::vector<int> values = host.ProgressValues();
     ASSERT_FALSE(values.empty());
@@ -68,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(Methods, KeystreamProgress, testing::Values(0, 1));
 
 struct ChunkProgressCase {
     size_t nPlain;
-    int32_t nDirection;
+    Direction direction;
     std::vector<int> values;
 };
 
@@ -77,15 +81,16 @@ class BlowfishProgress : public Progress, public testing::WithParamInterface<Chu
 // Once per chunk, rounded half up; decrypting counts the leading byte in the total only.
 TEST_P(BlowfishProgress, ReportsPerChunk)
 {
-    const CRecordingHost host = Run(GetParam().nPlain, 2, GetParam().nDirection);
+    const CRecordingHost host = Run(GetParam().nPlain, 2, GetParam().direction);
     ExpectReportsEachChangeAndEnds(host);
     EXPECT_EQ(host.ProgressValues(), GetParam().values);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, BlowfishProgress,
-                         testing::Values(ChunkProgressCase{70001, +1, {47, 94, 100}},
-                                         ChunkProgressCase{70001, -1, {47, 94, 100}},
-                                         ChunkProgressCase{9, +1, {100}}, ChunkProgressCase{9, -1, {94}},
-                                         ChunkProgressCase{0, +1, {}}));
+                         testing::Values(ChunkProgressCase{70001, Direction::Encrypt, {47, 94, 100}},
+                                         ChunkProgressCase{70001, Direction::Decrypt, {47, 94, 100}},
+                                         ChunkProgressCase{9, Direction::Encrypt, {100}},
+                                         ChunkProgressCase{9, Direction::Decrypt, {94}},
+                                         ChunkProgressCase{0, Direction::Encrypt, {}}));
 
 } // namespace

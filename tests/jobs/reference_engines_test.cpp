@@ -56,7 +56,8 @@ Bytes ReferenceBody(const Bytes& plain, int32_t nMethod, int32_t nType, const st
             chunk.resize((chunk.size() + 7) / 8 * 8, 0);
             const uint32_t anZero[2] = {0, 0};
             const CBlowfish blowfish(pKey, nKeyLength, nType, anZero);
-            blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()), nType % 3);
+            blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()),
+                             static_cast<BlowfishMode>(nType % 3));
         }
         body.insert(body.end(), chunk.begin(), chunk.end());
     }
@@ -82,7 +83,9 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
         const std::string strPassword = RandomPassword(rng);
         SCOPED_TRACE(testing::Message() << "method " << nMethod << ", " << nPlain << " bytes, type " << nType);
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, nType, nMethod, +1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(nType),
+                                         MethodWithNumber(nMethod), Direction::Encrypt),
+                            host),
                   JobOutcome::Done);
         const Bytes encrypted = ReadFile(folder / "enc");
         const size_t nBodyStart = nMethod == 2 ? 1 : 0;  // method 2's leading byte
@@ -90,7 +93,9 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
         ASSERT_GE(encrypted.size(), nBodyStart + expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + static_cast<ptrdiff_t>(nBodyStart)));
 
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, nType, nMethod, -1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, TypeIndex(nType),
+                                         MethodWithNumber(nMethod), Direction::Decrypt),
+                            host),
                   JobOutcome::Done);
         EXPECT_TRUE(ReadFile(folder / "dec") == plain);
     }
@@ -133,7 +138,9 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
         CRecordingHost host;
         {
             CScopedFileLayer scoped(&layer);
-            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", 3, nMethod, +1), host),
+            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", TypeIndex(3),
+                                             MethodWithNumber(nMethod), Direction::Encrypt),
+                                host),
                       JobOutcome::Failed);
         }
         EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_READ_FAILED});
@@ -188,14 +195,18 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
         WriteFile(folder / "plain", plain);
         const std::string strPassword = "lanes " + std::to_string(c.nType);
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, c.nType, 2, +1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(c.nType),
+                                         Method::Blowfish, Direction::Encrypt),
+                            host),
                   JobOutcome::Done);
         const Bytes encrypted = ReadFile(folder / "enc");
         const Bytes expected = ReferenceBody(plain, 2, c.nType, strPassword);
         ASSERT_GE(encrypted.size(), 1 + expected.size());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + 1));
 
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, c.nType, 2, -1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, TypeIndex(c.nType),
+                                         Method::Blowfish, Direction::Decrypt),
+                            host),
                   JobOutcome::Done);
         EXPECT_TRUE(ReadFile(folder / "dec") == plain);
     }
@@ -224,7 +235,10 @@ TEST(BlowfishJobPath, TheForcedPathIsTheOneThatRuns)
         for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512})
             anBefore[static_cast<int>(each)] = BlowfishPathCalls(each);
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "pw", 1, 2, +1), host), JobOutcome::Done);
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "pw", TypeIndex(1), Method::Blowfish,
+                                         Direction::Encrypt),
+                            host),
+                  JobOutcome::Done);
         for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512}) {
             const uint64_t nCalls = BlowfishPathCalls(each) - anBefore[static_cast<int>(each)];
             if (each == path)

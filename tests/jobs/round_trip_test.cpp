@@ -43,7 +43,9 @@ TEST_P(RoundTrip, EncryptedSizeFollowsTheFormatAndDecryptingRestoresTheSource)
         const Bytes plain = PatternBytes(nSize, static_cast<uint32_t>(nSize + 1));
         WriteFile(folder / "plain", plain);
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, nType, nMethod, +1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(nType),
+                                         MethodWithNumber(nMethod), Direction::Encrypt),
+                            host),
                   JobOutcome::Done);
         const Bytes encrypted = ReadFile(folder / "enc");
         EXPECT_EQ(encrypted.size(), EncryptedSize(nMethod, nSize, strPassword));
@@ -51,7 +53,9 @@ TEST_P(RoundTrip, EncryptedSizeFollowsTheFormatAndDecryptingRestoresTheSource)
             EXPECT_NE(Bytes(encrypted.begin(), encrypted.begin() + 16), Bytes(plain.begin(), plain.begin() + 16));
         }
 
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "back", strPassword, nType, nMethod, -1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "back", strPassword, TypeIndex(nType),
+                                         MethodWithNumber(nMethod), Direction::Decrypt),
+                            host),
                   JobOutcome::Done);
         EXPECT_EQ(ReadFile(folder / "back"), plain);
         EXPECT_EQ(host.MessageIds(), (std::vector<int>{MSG_JOB_DONE, MSG_JOB_DONE}));

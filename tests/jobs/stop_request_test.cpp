@@ -31,17 +31,19 @@ private:
     CStopRequest m_stop;
 };
 
-class StopRequest : public testing::TestWithParam<std::tuple<int32_t, int32_t, int>> {};
+class StopRequest : public testing::TestWithParam<std::tuple<int32_t, Direction, int>> { };
 
 TEST_P(StopRequest, EndsTheJobAndKeepsTheEarlierDestination)
 {
-    const auto [nMethod, nDirection, nStopAtPercent] = GetParam();
+    const auto [nMethod, direction, nStopAtPercent] = GetParam();
     CTempFolder folder;
     std::string strSource = folder / "plain";
     WriteFile(strSource, PatternBytes(kPlainSize));
-    if (nDirection < 0) {
+    if (direction == Direction::Decrypt) {
         CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(strSource, folder / "enc", kPassword, 4, nMethod, +1), host),
+        ASSERT_EQ(RunOneJob(MakeSettings(strSource, folder / "enc", kPassword, TypeIndex(4), MethodWithNumber(nMethod),
+                                         Direction::Encrypt),
+                            host),
                   JobOutcome::Done);
         strSource = folder / "enc";
     }
@@ -52,17 +54,20 @@ TEST_P(StopRequest, EndsTheJobAndKeepsTheEarlierDestination)
     CStoppingHost host(nStopAtPercent);
     if (nStopAtPercent == 0)
         host.RequestNow();
-    EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", kPassword, 4, nMethod, nDirection), host),
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", kPassword, TypeIndex(4), MethodWithNumber(nMethod),
+                                     direction),
+                        host),
               JobOutcome::Stopped);
     EXPECT_TRUE(host.MessageIds().empty());
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
     EXPECT_EQ(ReadFile(strSource), source);
-    EXPECT_EQ(folder.Entries().size(), nDirection < 0 ? 3u : 2u) << "a partial output was left behind";
+    EXPECT_EQ(folder.Entries().size(), direction == Direction::Decrypt ? 3u : 2u) << "a partial output was left behind";
     EXPECT_FALSE(host.ShowsProgress());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMethod, StopRequest,
-                         testing::Combine(testing::Values(0, 1, 2), testing::Values(+1, -1),
+                         testing::Combine(testing::Values(0, 1, 2),
+                                          testing::Values(Direction::Encrypt, Direction::Decrypt),
                                           testing::Values(0, 30)));
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 
 JobSettings TrailerSettings(const std::string& strPassword, int32_t nType = 0, int32_t nMethod = 0)
 {
-    return MakeSettings("", "", strPassword, nType, nMethod, +1);
+    return MakeSettings("", "", strPassword, TypeIndex(nType), MethodWithNumber(nMethod), Direction::Encrypt);
 }
 
 // The trailer's cipher in a file whose first bytes (at most 16) are head.
@@ -38,7 +38,7 @@ CBlowfish TrailerCipher(const Bytes& head)
 Bytes DecipherHeader(const Bytes& trailer, size_t nHeader, const Bytes& head)
 {
     Bytes block(trailer.begin(), trailer.begin() + static_cast<ptrdiff_t>(nHeader));
-    TrailerCipher(head).Decrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+    TrailerCipher(head).Decrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), BlowfishMode::Cbc);
     for (size_t k = 1; k < nHeader; ++k)
         block[k] ^= block[0];
     return block;
@@ -115,8 +115,8 @@ TEST_P(TrailerLength, HeaderIsPaddedToWholeBlocksAndReadBack)
     close(nFile);
     EXPECT_EQ(details.variant, param.bLarge ? TrailerVariant::Large : TrailerVariant::Small);
     EXPECT_EQ(details.nDataLength, 100);
-    EXPECT_EQ(details.nType, 5);
-    EXPECT_EQ(details.nMethod, 1);
+    EXPECT_EQ(details.type, TypeIndex(5));
+    EXPECT_EQ(details.method, Method::Lfsr);
     EXPECT_EQ(details.strPassword, param.strPassword);
 }
 
@@ -347,7 +347,7 @@ Bytes ForgedHeader(size_t nHeader, const Bytes& head, unsigned char nWhitening)
     for (size_t k = 1; k < nHeader; ++k)
         block[k] ^= nWhitening;
     block[0] = nWhitening;
-    TrailerCipher(head).Encrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), CBlowfish::MODE_CBC);
+    TrailerCipher(head).Encrypt(block.data(), block.data(), static_cast<uint32_t>(nHeader), BlowfishMode::Cbc);
     return block;
 }
 

@@ -52,11 +52,11 @@ std::vector<VectorCase> ManifestVectors()
 class EncryptedVector : public testing::TestWithParam<VectorCase> {
 protected:
     std::string Vector(const std::string& strName) const { return TestDataPath("vectors/" + strName); }
-    JobSettings SettingsFor(const std::string& strSource, const std::string& strDest, int32_t nDirection) const
+    JobSettings SettingsFor(const std::string& strSource, const std::string& strDest, Direction direction) const
     {
         const VectorCase& vector = GetParam();
-        return MakeSettings(strSource, strDest, vector.strPassword, vector.nTypeNumber - 1, vector.nMethod,
-                            nDirection);
+        return MakeSettings(strSource, strDest, vector.strPassword, IndexOf(TypeNumber(vector.nTypeNumber)),
+                            MethodWithNumber(vector.nMethod), direction);
     }
 
     CTempFolder m_folder;
@@ -66,7 +66,8 @@ protected:
 TEST_P(EncryptedVector, EncryptingThePlainFileGivesItsBytes)
 {
     const std::string strOut = m_folder / "out.enc";
-    ASSERT_EQ(RunOneJob(SettingsFor(Vector(GetParam().strPlain), strOut, +1), m_host), JobOutcome::Done);
+    ASSERT_EQ(RunOneJob(SettingsFor(Vector(GetParam().strPlain), strOut, Direction::Encrypt), m_host),
+              JobOutcome::Done);
     EXPECT_EQ(ReadFile(strOut), ReadFile(Vector(GetParam().strEncrypted)));
     EXPECT_EQ(m_host.MessageIds(), std::vector<int>{MSG_JOB_DONE});
 }
@@ -74,7 +75,8 @@ TEST_P(EncryptedVector, EncryptingThePlainFileGivesItsBytes)
 TEST_P(EncryptedVector, DecryptingGivesThePlainFile)
 {
     const std::string strOut = m_folder / "out.bin";
-    ASSERT_EQ(RunOneJob(SettingsFor(Vector(GetParam().strEncrypted), strOut, -1), m_host), JobOutcome::Done);
+    ASSERT_EQ(RunOneJob(SettingsFor(Vector(GetParam().strEncrypted), strOut, Direction::Decrypt), m_host),
+              JobOutcome::Done);
     EXPECT_EQ(ReadFile(strOut), ReadFile(Vector(GetParam().strPlain)));
 }
 
@@ -88,8 +90,8 @@ TEST_P(EncryptedVector, TrailerRecordsTheSettings)
     const auto nSize = static_cast<int64_t>(ReadFile(Vector(vector.strEncrypted)).size());
     EXPECT_EQ(details.variant, TrailerVariant::Small);
     EXPECT_EQ(details.nDataLength + details.nTrailerLength, nSize);
-    EXPECT_EQ(details.nType, vector.nTypeNumber - 1);
-    EXPECT_EQ(details.nMethod, vector.nMethod);
+    EXPECT_EQ(NumberOf(details.type), TypeNumber(vector.nTypeNumber));
+    EXPECT_EQ(details.method, MethodWithNumber(vector.nMethod));
     EXPECT_EQ(details.strPassword, vector.strPassword);
     close(nFile);
 }

@@ -59,8 +59,8 @@ TEST_P(BusyRace, ExactlyOneOfManyStartsRuns)
             hosts.push_back(std::make_unique<CGateHost>(nReturned, kStarts - 1));
         for (int k = 0; k < kStarts; ++k) {
             threads.emplace_back([&, k] {
-                const JobSettings settings =
-                    MakeSettings(folder / "plain", folder / ("out" + std::to_string(k)), "pw", 3, nMethod, +1);
+                const JobSettings settings = MakeSettings(folder / "plain", folder / ("out" + std::to_string(k)), "pw",
+                                                          TypeIndex(3), MethodWithNumber(nMethod), Direction::Encrypt);
                 start.arrive_and_wait();
                 outcomes[k] = RunJob(settings, *hosts[k], bBusy);
                 ++nReturned;

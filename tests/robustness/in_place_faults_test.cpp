@@ -30,7 +30,8 @@ TEST_P(InPlaceFault, StreamGetsAPrefixWithoutTrailer)
     CTempFolder folder;
     WriteFile(folder / "plain", PatternBytes(kPlainSize, 3));
     CRecordingHost referenceHost;
-    ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "complete", kPassword, kType, nMethod, +1),
+    ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "complete", kPassword, TypeIndex(kType),
+                                     MethodWithNumber(nMethod), Direction::Encrypt),
                         referenceHost),
               JobOutcome::Done);
     const Bytes complete = ReadFile(folder / "complete");
@@ -44,7 +45,9 @@ TEST_P(InPlaceFault, StreamGetsAPrefixWithoutTrailer)
     CRecordingHost host;
     {
         CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", strFifo, kPassword, kType, nMethod, +1), host),
+        EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", strFifo, kPassword, TypeIndex(kType),
+                                         MethodWithNumber(nMethod), Direction::Encrypt),
+                            host),
                   JobOutcome::Failed);
     }
     reader.join();

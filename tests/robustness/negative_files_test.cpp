@@ -111,8 +111,8 @@ TEST_P(NegativeFileTest, DecryptingJobEndsAsExpected)
     CTempFolder folder;
     const Bytes source = ReadFile(NegativePath(row.strName));
     CRecordingHost host;
-    JobSettings settings =
-        MakeSettings(NegativePath(row.strName), folder / "out", row.strPassword, row.nType, row.nMethod, -1);
+    JobSettings settings = MakeSettings(NegativePath(row.strName), folder / "out", row.strPassword,
+                                        TypeIndex(row.nType), MethodWithNumber(row.nMethod), Direction::Decrypt);
     settings.bForce = row.bForce;
     const JobOutcome outcome = RunOneJob(settings, host);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});

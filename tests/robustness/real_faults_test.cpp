@@ -54,16 +54,18 @@ private:
 };
 
 // Method and direction.
-class RealFault : public testing::TestWithParam<std::tuple<int32_t, int32_t>> {
+class RealFault : public testing::TestWithParam<std::tuple<int32_t, Direction>> {
 protected:
     void SetUp() override
     {
-        const auto [nMethod, nDirection] = GetParam();
+        const auto [nMethod, direction] = GetParam();
         WriteFile(m_folder / "plain", PatternBytes(kPlainSize, 7));
         m_strSource = m_folder / "plain";
-        if (nDirection < 0) {
+        if (direction == Direction::Decrypt) {
             CRecordingHost host;
-            ASSERT_EQ(RunOneJob(MakeSettings(m_strSource, m_folder / "encrypted", kPassword, kType, nMethod, +1), host),
+            ASSERT_EQ(RunOneJob(MakeSettings(m_strSource, m_folder / "encrypted", kPassword, TypeIndex(kType),
+                                             MethodWithNumber(nMethod), Direction::Encrypt),
+                                host),
                       JobOutcome::Done);
             m_strSource = m_folder / "encrypted";
         }
@@ -72,8 +74,8 @@ protected:
 
     JobSettings Settings(const std::string& strDest) const
     {
-        const auto [nMethod, nDirection] = GetParam();
-        return MakeSettings(m_strSource, strDest, kPassword, kType, nMethod, nDirection);
+        const auto [nMethod, direction] = GetParam();
+        return MakeSettings(m_strSource, strDest, kPassword, TypeIndex(kType), MethodWithNumber(nMethod), direction);
     }
 
     // One message, the write failure with the system's reason; title and bar back.
@@ -160,13 +162,15 @@ TEST_P(RealFault, DestinationFolderThatDisappearsFailsTheJob)
     EXPECT_EQ(ReadFile(m_strSource), m_sourceBytes);
 }
 
-std::string RealFaultName(const testing::TestParamInfo<std::tuple<int32_t, int32_t>>& param)
+std::string RealFaultName(const testing::TestParamInfo<std::tuple<int32_t, Direction>>& param)
 {
     return "Method" + std::to_string(std::get<0>(param.param)) +
-           (std::get<1>(param.param) > 0 ? "Encrypt" : "Decrypt");
+           (std::get<1>(param.param) == Direction::Encrypt ? "Encrypt" : "Decrypt");
 }
 
 INSTANTIATE_TEST_SUITE_P(MethodsAndDirections, RealFault,
-                         testing::Combine(testing::Values(0, 1, 2), testing::Values(+1, -1)), RealFaultName);
+                         testing::Combine(testing::Values(0, 1, 2),
+                                          testing::Values(Direction::Encrypt, Direction::Decrypt)),
+                         RealFaultName);
 
 } // namespace

@@ -29,7 +29,8 @@ bool StorageHolds(const unsigned char* pStorage, size_t nSize, const std::string
 TEST(SecretWipe, JobSettingsCopyIsWipedWhenTheJobEnds)
 {
     CRecordingHost host;
-    const JobSettings settings = MakeSettings("source", "destination", kPassword, 0, 0, +1);
+    const JobSettings settings =
+        MakeSettings("source", "destination", kPassword, TypeIndex(0), Method::BlockKeystream, Direction::Encrypt);
     alignas(CJobContext) unsigned char abStorage[sizeof(CJobContext)];
     auto* pContext = new (abStorage) CJobContext(settings, host);
     ASSERT_EQ(pContext->Settings().strPassword, kPassword);
@@ -45,7 +46,8 @@ TEST(SecretWipe, TypedAndEncodedPasswordAreWipedWhenTheJobEnds)
     const std::string strTyped = "Gr\xC3\xBC\xC3\x9F" "e 1";
     const std::string strEncoded = "Gr\xFC\xDF" "e 1";
     CRecordingHost host;
-    JobSettings settings = MakeSettings("source", "destination", strTyped, 0, 0, +1);
+    JobSettings settings =
+        MakeSettings("source", "destination", strTyped, TypeIndex(0), Method::BlockKeystream, Direction::Encrypt);
     settings.strPasswordEncoding = "CP1252";
     alignas(CJobContext) unsigned char abStorage[sizeof(CJobContext)];
     auto* pContext = new (abStorage) CJobContext(settings, host);
