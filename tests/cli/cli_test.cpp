@@ -7,11 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
 
 #include "jobs/file_io.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
+#include "tests/cipher/vector_file.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/jobs/job_test_support.h"
 
@@ -75,12 +75,29 @@ TEST(Cli, HelpAndVersionGoToStdout)
 }
 
 struct CliVectorCase {
-    const char* pszEncrypted;
-    const char* pszPlain;
-    const char* pszMethod;
-    const char* pszType;
-    const char* pszPassword;
+    std::string strEncrypted;
+    std::string strPlain;
+    std::string strMethod;
+    std::string strType;
+    std::string strPassword;
 };
+
+// The stored files of the vectors' manifest whose password is the text a user
+// types here; those typed in an old code page have a test of their own.
+std::vector<CliVectorCase> TypedPasswordVectors()
+{
+    const auto text = [](const VectorRecord& record, const char* pszField) {
+        const Bytes& value = record.Field(pszField);
+        return std::string(value.begin(), value.end());
+    };
+    std::vector<CliVectorCase> rows;
+    for (const VectorRecord& record : ReadVectorFile(TestDataPath("vectors/vectors.vec"))) {
+        if (record.fields.count("CodePage") == 0)
+            rows.push_back({text(record, "File"), text(record, "Plain"), text(record, "Method"), text(record, "Type"),
+                            text(record, "Password")});
+    }
+    return rows;
+}
 
 class CliVector : public testing::TestWithParam<CliVectorCase> {
 protected:
@@ -91,43 +108,38 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
 {
     const CliVectorCase& row = GetParam();
     // An empty variable counts as none: the empty password comes from a file, and is said.
-    const bool bEmpty = *row.pszPassword == '\0';
+    const bool bEmpty = row.strPassword.empty();
     const std::string strWarning =
         bEmpty ? "zeltacrypt-cli: warning: the password is empty: anyone who has the file can decrypt it\n" : "";
-    std::vector<std::string> encrypt{"encrypt", "-q", "-m", row.pszMethod, "--type", row.pszType};
+    std::vector<std::string> encrypt{"encrypt", "-q", "-m", row.strMethod, "--type", row.strType};
     if (bEmpty) {
         WriteFile(m_folder / "empty", {});
         encrypt.insert(encrypt.end(), {"-p", m_folder / "empty"});
     }
-    encrypt.insert(encrypt.end(), {Vector(row.pszPlain), m_folder / "enc"});
-    const CliResult encrypted = RunCli(encrypt, row.pszPassword);
+    encrypt.insert(encrypt.end(), {Vector(row.strPlain), m_folder / "enc"});
+    const CliResult encrypted = RunCli(encrypt, row.strPassword.c_str());
     EXPECT_EQ(encrypted.nExit, 0) << encrypted.strErr;
     EXPECT_EQ(encrypted.strErr, strWarning);
-    EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.pszEncrypted)));
+    EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.strEncrypted)));
 
     // The password file's first line counts, without its line end.
-    WriteFile(m_folder / "pw", Concat(Bytes(row.pszPassword, row.pszPassword + std::strlen(row.pszPassword)),
+    WriteFile(m_folder / "pw", Concat(Bytes(row.strPassword.begin(), row.strPassword.end()),
                                       Bytes{'\r', '\n', 'x', '\n'}));
-    const CliResult decrypted = RunCli({"decrypt", "-m", row.pszMethod, "-t", row.pszType, "-p", m_folder / "pw",
-                                        Vector(row.pszEncrypted), m_folder / "plain"},
+    const CliResult decrypted = RunCli({"decrypt", "-m", row.strMethod, "-t", row.strType, "-p", m_folder / "pw",
+                                        Vector(row.strEncrypted), m_folder / "plain"},
                                        "not this one");
     EXPECT_EQ(decrypted.nExit, 0) << decrypted.strErr;
-    EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.pszPlain)));
+    EXPECT_EQ(ReadFile(m_folder / "plain"), ReadFile(Vector(row.strPlain)));
     EXPECT_EQ(decrypted.strErr, strWarning + "zeltacrypt-cli: " + LoadMessage(MSG_JOB_DONE) + "\n")
         << "no progress off a terminal";
 }
 
 std::string CliVectorName(const testing::TestParamInfo<CliVectorCase>& param)
 {
-    return std::string("Method") + param.param.pszMethod + "Type" + param.param.pszType;
+    return "Method" + param.param.strMethod + "Type" + param.param.strType;
 }
 
-INSTANTIATE_TEST_SUITE_P(Stored, CliVector,
-                         testing::Values(CliVectorCase{"m0-type4.enc", "plain-100.bin", "0", "4", "zelta-vector-0"},
-                                         CliVectorCase{"m1-type2-40000.enc", "plain-40000.bin", "1", "2",
-                                                       "zelta-vector-1"},
-                                         CliVectorCase{"m2-type15.enc", "plain-100.bin", "2", "15", ""}),
-                         CliVectorName);
+INSTANTIATE_TEST_SUITE_P(Stored, CliVector, testing::ValuesIn(TypedPasswordVectors()), CliVectorName);
 
 class CliJob : public testing::Test {
 protected:
