@@ -8,6 +8,7 @@
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "cipher/secure_wipe.h"
+#include "cipher/xor_bytes.h"
 
 namespace {
 
@@ -149,8 +150,7 @@ void CBlockKeystreamCipher::Process(unsigned char* pData, int32_t nLength)
         const int32_t nEnd = ReportProgressForSegment(m_progress, i, nLength);
         while (i < nEnd) {
             const int32_t nRun = std::min(nEnd - i, nBlockSize - j);
-            for (int32_t k = 0; k < nRun; ++k)
-                pData[i + k] ^= abWork[j + k];
+            XorBytes(pData + i, abWork + j, static_cast<size_t>(nRun));
             i += nRun;
             j += nRun;
             if (j == nBlockSize) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 // The byte orders of the numbers that the engines, the trailer and the tests
 // read and write, byte by byte, whatever the machine's own order.
@@ -16,6 +18,25 @@ inline void StoreBigEndian(uint32_t n, unsigned char* p)
     p[1] = static_cast<unsigned char>(n >> 16);
     p[2] = static_cast<unsigned char>(n >> 8);
     p[3] = static_cast<unsigned char>(n);
+}
+
+// Eight bytes of a rotated block at a time, byte 0 the most significant. One
+// load and a byte swap, even where the build leaves byte loops unmerged (the
+// fuzzing build counts every loop's turns).
+inline uint64_t LoadBigEndian64(const unsigned char* p)
+{
+    uint64_t n;
+    std::memcpy(&n, p, sizeof n);
+    if constexpr (std::endian::native == std::endian::little)
+        n = __builtin_bswap64(n);
+    return n;
+}
+
+inline void StoreBigEndian64(uint64_t n, unsigned char* p)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        n = __builtin_bswap64(n);
+    std::memcpy(p, &n, sizeof n);
 }
 
 // MD5's words and bit count.

@@ -7,6 +7,7 @@
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/secure_wipe.h"
+#include "cipher/xor_bytes.h"
 
 namespace {
 
@@ -17,20 +18,6 @@ size_t KeyLengthParity(const std::string& strPassword, int32_t nChunkLength)
 }
 
 } // namespace
-
-void XorBytes(unsigned char* pData, const unsigned char* pStream, size_t nLength)
-{
-    size_t i = 0;
-    for (; i + sizeof(uint64_t) <= nLength; i += sizeof(uint64_t)) {
-        uint64_t nData, nStream;
-        std::memcpy(&nData, pData + i, sizeof nData);
-        std::memcpy(&nStream, pStream + i, sizeof nStream);
-        nData ^= nStream;
-        std::memcpy(pData + i, &nData, sizeof nData);
-    }
-    for (; i < nLength; ++i)
-        pData[i] ^= pStream[i];
-}
 
 CChunkKeystream::CChunkKeystream(int32_t nMethod, const std::string& strPassword, int32_t nType,
                                  int32_t nChunkLength)

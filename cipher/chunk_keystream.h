@@ -35,6 +35,3 @@ private:
     // the other way for an even one: one stream per parity, each made on first use.
     std::vector<unsigned char> m_streams[2];
 };
-
-// pData[i] ^= pStream[i] for nLength bytes, a machine word at a time.
-void XorBytes(unsigned char* pData, const unsigned char* pStream, size_t nLength);

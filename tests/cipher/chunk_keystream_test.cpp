@@ -10,6 +10,7 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_cipher.h"
+#include "cipher/xor_bytes.h"
 #include "cipher/progress.h"
 #include "test_bytes.h"
 #include "vector_file.h"

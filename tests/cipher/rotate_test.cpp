@@ -59,6 +59,43 @@ TEST(RotateBufferRoundTrip, OppositeRotationsAndFullTurnsRestoreTheBuffer)
     }
 }
 
+// The number's bits one by one, byte 0's top bit first: what a rotation means.
+Bytes RotatedBitByBit(const Bytes& in, bool bLeft)
+{
+    const size_t nBits = in.size() * 8;
+    const auto bit = [&](size_t n) { return (in[n / 8] >> (7 - n % 8)) & 1; };
+    Bytes out(in.size(), 0);
+    for (size_t n = 0; n < nBits; ++n) {
+        const size_t nFrom = bLeft ? (n + 1) % nBits : (n + nBits - 1) % nBits;
+        out[n / 8] = static_cast<unsigned char>(out[n / 8] | (bit(nFrom) << (7 - n % 8)));
+    }
+    return out;
+}
+
+TEST(RotateBufferWords, EveryLengthMatchesTheRotationBitByBit)
+{
+    // Whole words, words and a tail, and tails alone: the carries between them.
+    std::mt19937 rng(29);
+    for (int32_t nLength = 1; nLength <= 41; ++nLength) {
+        for (int nRound = 0; nRound < 4; ++nRound) {
+            Bytes original(static_cast<size_t>(nLength));
+            for (auto& b : original)
+                b = static_cast<unsigned char>(rng());
+            if (nRound == 0)
+                original.assign(original.size(), 0x80);  // a carry out of every byte
+            if (nRound == 1)
+                original.assign(original.size(), 0x01);
+            SCOPED_TRACE("length " + std::to_string(nLength) + " " + BytesToHex(original));
+            Bytes left = original;
+            Bytes right = original;
+            RotateBufferLeft(left.data(), nLength);
+            RotateBufferRight(right.data(), nLength);
+            EXPECT_EQ(BytesToHex(left), BytesToHex(RotatedBitByBit(original, true)));
+            EXPECT_EQ(BytesToHex(right), BytesToHex(RotatedBitByBit(original, false)));
+        }
+    }
+}
+
 TEST(RotateBufferLength, ZeroOrLessTouchesNothing)
 {
     // A null buffer proves no byte is read.
