@@ -5,9 +5,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <memory>
 
 #include "jobs/destination_path.h"
 #include "jobs/file_io.h"
@@ -217,12 +220,60 @@ int CDestinationFile::TakeOverOwnerAndMode(const struct stat& replaced)
 
 int CDestinationFile::Write(const void* pData, size_t nLength)
 {
+    // A descriptor, a FIFO or a device gets every piece as it comes: a reader at
+    // the other end may be waiting for it.
+    if (!m_bInPlace)
+        return WriteStaged(static_cast<const unsigned char*>(pData), nLength);
     const int nError = WriteFully(m_layer, m_nFile, pData, nLength);
-    if (nError == 0) {
+    if (nError == 0)
         m_nWritten += static_cast<off_t>(nLength);
-        StartEarlyWriteback();
-    }
     return nError;
+}
+
+int CDestinationFile::WriteStaged(const unsigned char* pData, size_t nLength)
+{
+    while (nLength > 0) {
+        GrowStage(m_nStaged + nLength);
+        const size_t nCopy = std::min(nLength, m_stage->Size() - m_nStaged);
+        std::memcpy(m_stage->Data() + m_nStaged, pData, nCopy);
+        m_nStaged += nCopy;
+        pData += nCopy;
+        nLength -= nCopy;
+        if (m_nStaged == kStageSize) {
+            if (const int nError = FlushStage(); nError != 0)
+                return nError;
+        }
+    }
+    return 0;
+}
+
+void CDestinationFile::GrowStage(size_t nNeeded)
+{
+    // A small output never costs a whole stage: it grows by doubling up to its size.
+    constexpr size_t kFirstStage = size_t{4} << 10;
+    const size_t nHave = m_stage ? m_stage->Size() : 0;
+    if (nHave >= std::min(nNeeded, kStageSize))
+        return;
+    size_t nSize = std::max(nHave, kFirstStage);
+    while (nSize < nNeeded && nSize < kStageSize)
+        nSize *= 2;
+    auto grown = std::make_unique<CWipedBytes>(std::min(nSize, kStageSize));
+    if (m_nStaged > 0)
+        std::memcpy(grown->Data(), m_stage->Data(), m_nStaged);
+    m_stage = std::move(grown);  // the old one is wiped as it goes
+}
+
+int CDestinationFile::FlushStage()
+{
+    if (m_nStaged == 0)
+        return 0;
+    const int nError = WriteFully(m_layer, m_nFile, m_stage->Data(), m_nStaged);
+    if (nError != 0)
+        return nError;
+    m_nWritten += static_cast<off_t>(m_nStaged);
+    m_nStaged = 0;
+    StartEarlyWriteback();
+    return 0;
 }
 
 void CDestinationFile::StartEarlyWriteback()
@@ -278,7 +329,9 @@ int CDestinationFile::Commit()
 {
     if (m_bInPlace)
         return CommitInPlace();
-    int nError = m_layer.FileSync(m_nFile) == 0 ? 0 : errno;
+    int nError = FlushStage();
+    if (nError == 0)
+        nError = m_layer.FileSync(m_nFile) == 0 ? 0 : errno;
     if (nError == 0 && m_bUnnamed)
         nError = NameUnnamed();
     if (nError == 0)
@@ -300,6 +353,7 @@ void CDestinationFile::ForgetTemporaryName()
 
 void CDestinationFile::Abandon()
 {
+    m_nStaged = 0;
     if (m_nFile >= 0) {
         m_layer.Close(m_nFile);
         m_nFile = -1;

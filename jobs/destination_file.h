@@ -2,8 +2,10 @@
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "cipher/secure_wipe.h"
 #include "jobs/file_layer.h"
 
 // Where a job writes its output. A regular file (or a path that does not exist
@@ -17,6 +19,8 @@
 // device such as /dev/null, a FIFO) is written in place.
 class CDestinationFile {
 public:
+    static constexpr size_t kStageSize = size_t{256} << 10;
+
     explicit CDestinationFile(IFileLayer& layer) : m_layer(layer) {}
     // Abandons the output unless Commit() succeeded.
     ~CDestinationFile();
@@ -39,6 +43,10 @@ public:
     // After Open() met a FIFO without a reader: waits for one, then opens it.
     int WaitForReader();
 
+    // A file written to be put in place is written in whole, aligned pieces of
+    // kStageSize (the last one at Commit()): many small writes at odd offsets, as a
+    // leading byte makes them, cost the kernel half as much again. A failure of
+    // such a write shows at the Write() or Commit() that made it.
     int Write(const void* pData, size_t nLength);
     // Flushes the data to disk and puts the file in its place.
     int Commit();
@@ -61,6 +69,9 @@ private:
     int NameUnnamed();
     int PutInPlace();
     int CommitInPlace();
+    int WriteStaged(const unsigned char* pData, size_t nLength);
+    void GrowStage(size_t nNeeded);
+    int FlushStage();
     void StartEarlyWriteback();
     void ForgetTemporaryName();
 
@@ -71,6 +82,8 @@ private:
     int m_nFile = -1;
     off_t m_nWritten = 0;
     off_t m_nWritebackFrom = 0;  // where the next early writeback starts
+    std::unique_ptr<CWipedBytes> m_stage;  // the output's bytes not yet written; as secret as the output
+    size_t m_nStaged = 0;
     bool m_bInPlace = false;
     bool m_bUnnamed = false;     // opened with O_TMPFILE, no name until Commit()
     bool m_bFifoWithoutReader = false;

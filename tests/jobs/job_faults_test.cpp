@@ -12,6 +12,7 @@
 #include <cstring>
 #include <thread>
 
+#include "jobs/destination_file.h"
 #include "jobs/file_io.h"
 #include "jobs/file_layer.h"
 #include "res/message_ids.h"
@@ -74,8 +75,9 @@ void Arm(CFaultyFileLayer& layer, Fault fault, const std::string& strSource)
     case Fault::SourceEndsEarly: layer.nFailChunkReadAt = 2; layer.nReadError = 0; break;
     case Fault::SourceShrinks: ChangeSourceAtSecondChunk(layer, strSource, true); break;
     case Fault::SourceGrows: ChangeSourceAtSecondChunk(layer, strSource, false); break;
-    case Fault::WriteFails: layer.nFailWriteAt = 2; break;
-    case Fault::ShortWriteThenFull: layer.nFailWriteAt = 2; layer.bShortWriteFirst = true; break;
+    // The output is smaller than one staged piece: it goes out in a single write.
+    case Fault::WriteFails: layer.nFailWriteAt = 1; break;
+    case Fault::ShortWriteThenFull: layer.nFailWriteAt = 1; layer.bShortWriteFirst = true; break;
     case Fault::TrailerReadFails: layer.nFailAnyReadAt = 1; break;
     case Fault::SyncFails: layer.nSyncError = EIO; break;
     case Fault::LinkFails: layer.nLinkError = EMLINK; break;
@@ -330,6 +332,30 @@ namespace {
 
 // What stands at a destination that the job was told to keep.
 enum class AtDestination { File, DanglingLink, FileMadeMeanwhile, BothWaysOfNaming };
+
+// A file put in place is written in whole staged pieces, whatever sizes its
+// writer hands over: pieces across the stage's edges and its growth lose no byte,
+// and the kernel sees one write per stage plus the rest at the commit.
+TEST(StagedDestination, PiecesOfAnySizeArriveWholeInStageSizedWrites)
+{
+    CTempFolder folder;
+    const size_t kStage = CDestinationFile::kStageSize;
+    const Bytes output = PatternBytes(2 * kStage + 12345);
+    CFaultyFileLayer layer;
+    CDestinationFile file(layer);
+    ASSERT_EQ(file.Open(folder / "out", 0600), 0);
+    const size_t anPieces[] = {1, 4095, 4097, 32767, 32768, kStage - 1, 3, kStage + 7};
+    size_t nDone = 0;
+    for (size_t k = 0; nDone < output.size(); k = (k + 1) % std::size(anPieces)) {
+        const size_t nPiece = std::min(anPieces[k], output.size() - nDone);
+        ASSERT_EQ(file.Write(output.data() + nDone, nPiece), 0);
+        nDone += nPiece;
+    }
+    EXPECT_EQ(layer.nWrites, 2);
+    ASSERT_EQ(file.Commit(), 0);
+    EXPECT_EQ(layer.nWrites, 3);
+    EXPECT_EQ(ReadFile(folder / "out"), output);
+}
 
 class KeptDestination : public testing::TestWithParam<AtDestination> {
 protected:

@@ -8,6 +8,7 @@
 #include <string>
 #include <tuple>
 
+#include "jobs/destination_file.h"
 #include "jobs/file_layer.h"
 #include "jobs/worker_pool.h"
 #include "res/message_ids.h"
@@ -84,7 +85,8 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     CFaultyFileLayer layer;
     switch (row.ending) {
     case Ending::Stop: break;
-    case Ending::WriteFails: layer.nFailWriteAt = 120; break;
+    // Some 120 chunks into the output, in the staged pieces it is written in.
+    case Ending::WriteFails: layer.nFailWriteAt = static_cast<int>(120 * kChunk / CDestinationFile::kStageSize); break;
     case Ending::ReadFails: layer.nFailChunkReadAt = 200; break;
     case Ending::ReadThrows: layer.nFailChunkReadAt = 150; layer.bThrowOnRead = true; break;
     }
