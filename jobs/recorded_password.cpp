@@ -16,6 +16,18 @@ const PasswordCodePage kCodePages[] = {
     {932, "CP932"},   {936, "CP936"},   {949, "CP949"},   {950, "CP950"},
 };
 
+// Each code page above keeps the characters 0x01 to 0x7F as they are (the tests
+// hold them to it): a password of those alone is the same bytes in every one of
+// them, so that only the bytes as typed can match. Trying the code pages would
+// load and unload a converter module for each, on every wrong password.
+bool SameInEveryCodePage(const std::string& strTyped)
+{
+    return std::all_of(strTyped.begin(), strTyped.end(), [](char c) {
+        const auto nByte = static_cast<unsigned char>(c);
+        return nByte >= 0x01 && nByte <= 0x7F;
+    });
+}
+
 // The password's characters in one code page, wiped when it goes away.
 class CEncodedPassword {
 public:
@@ -47,6 +59,8 @@ RecordedPasswordMatch MatchRecordedPassword(const std::string& strTyped, const s
 {
     if (strTyped == strRecorded)
         return {true, 0};
+    if (SameInEveryCodePage(strTyped))
+        return {};
     for (const PasswordCodePage& codePage : kCodePages) {
         const CEncodedPassword encoded(strTyped, codePage);
         if (encoded.Encoded() && encoded.Bytes() == strRecorded)
@@ -58,6 +72,8 @@ RecordedPasswordMatch MatchRecordedPassword(const std::string& strTyped, const s
 size_t ShortestPasswordEncoding(const std::string& strTyped)
 {
     size_t nShortest = strTyped.size();
+    if (SameInEveryCodePage(strTyped))
+        return nShortest;
     for (const PasswordCodePage& codePage : kCodePages) {
         const CEncodedPassword encoded(strTyped, codePage);
         if (encoded.Encoded())
