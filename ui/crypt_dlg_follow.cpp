@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QToolTip>
 
+#include "jobs/file_layer.h"
 #include "jobs/recorded_settings.h"
 #include "jobs/trailer_lookup.h"
 #include "res/dialog_102.h"
@@ -26,7 +27,8 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
     // being typed, a huge file or a FIFO never holds the window up.
     TrailerDetails details;
     JobError ignored;
-    if (LookUpTrailer(strPath, details, ignored) != TrailerLookup::Recognised || !RecordedSettingsUsable(details))
+    if (LookUpTrailer(PosixFileLayer(), strPath, details, ignored) != TrailerLookup::Recognised ||
+        !RecordedSettingsUsable(details))
         return;
     ShowRecordedSettings(details.type, details.method);
 }

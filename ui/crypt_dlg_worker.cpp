@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QMessageBox>
 
+#include "jobs/file_layer.h"
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
@@ -54,7 +55,7 @@ JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<
     CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here
     // without a word.
-    return RunJob(settings, host, bBusy);
+    return RunJob(settings, host, PosixFileLayer(), bBusy);
 }
 
 void CCryptDlg::AskToStopJob()
