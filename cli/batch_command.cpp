@@ -17,6 +17,7 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
+#include "jobs/file_layer.h"
 #include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
 #include "res/message_ids.h"
@@ -115,7 +116,7 @@ private:
         settings.bKeepExisting = !m_options.bForceOverwrite;
         settings.strPassword = m_strPassword;
         std::atomic<bool> bBusy{false};
-        const JobOutcome outcome = RunJob(settings, m_host, bBusy);
+        const JobOutcome outcome = RunJob(settings, m_host, PosixFileLayer(), bBusy);
         SecureWipe(settings.strPassword);
         if (outcome != JobOutcome::Done && m_host.LastErrorId() == MSG_DEST_EXISTS)
             m_bKeptExisting = true;

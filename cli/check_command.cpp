@@ -8,6 +8,7 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
+#include "jobs/file_layer.h"
 #include "jobs/job_error.h"
 #include "jobs/recorded_password.h"
 #include "jobs/trailer_lookup.h"
@@ -19,7 +20,7 @@ bool CheckFile(const std::string& strOperand, const std::string& strPassword)
     const std::string strName = PrintableFileName(strOperand);
     TrailerDetails details;
     JobError error;
-    switch (LookUpTrailer(JobPath(strOperand, "/dev/stdin"), details, error)) {
+    switch (LookUpTrailer(PosixFileLayer(), JobPath(strOperand, "/dev/stdin"), details, error)) {
     case TrailerLookup::Recognised: break;
     case TrailerLookup::None:
         std::printf("%s: no recognised trailer: no recorded password to check against\n", strName.c_str());

@@ -5,6 +5,7 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
+#include "jobs/file_layer.h"
 #include "jobs/job_error.h"
 #include "jobs/recorded_settings.h"
 #include "jobs/trailer_lookup.h"
@@ -39,7 +40,7 @@ bool InfoOnFile(const std::string& strOperand)
     const std::string strName = PrintableFileName(strOperand);
     TrailerDetails details;
     JobError error;
-    switch (LookUpTrailer(JobPath(strOperand, "/dev/stdin"), details, error)) {
+    switch (LookUpTrailer(PosixFileLayer(), JobPath(strOperand, "/dev/stdin"), details, error)) {
     case TrailerLookup::Recognised: PrintDetails(strName, details); return true;
     case TrailerLookup::None: PrintNoTrailer(strName); return true;
     case TrailerLookup::Failed: break;

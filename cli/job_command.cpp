@@ -8,6 +8,7 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/password_source.h"
+#include "jobs/file_layer.h"
 #include "jobs/interrupt_cleanup.h"
 #include "jobs/jobs.h"
 #include "jobs/recorded_settings.h"
@@ -22,7 +23,7 @@ void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
 {
     TrailerDetails details;
     JobError ignored;
-    if (LookUpTrailer(settings.strSource, details, ignored) != TrailerLookup::Recognised ||
+    if (LookUpTrailer(PosixFileLayer(), settings.strSource, details, ignored) != TrailerLookup::Recognised ||
         !RecordedSettingsUsable(details))
         return;
     if (!options.bTypeGiven)
@@ -69,7 +70,7 @@ int RunSingleJob(const CliOptions& options)
     // Ctrl-C, a closed terminal or a kill mid-job: no partial output stays behind.
     InstallInterruptCleanup();
     std::atomic<bool> bBusy{false};
-    const JobOutcome outcome = RunJob(settings, host, bBusy);
+    const JobOutcome outcome = RunJob(settings, host, PosixFileLayer(), bBusy);
     SecureWipe(settings.strPassword);
     return outcome == JobOutcome::Done ? kExitDone : kExitFailed;
 }

@@ -12,6 +12,7 @@
 #include "cli/cli_host.h"
 #include "cli/quiet_terminal.h"
 #include "jobs/file_io.h"
+#include "jobs/file_layer.h"
 #include "jobs/secret_guard.h"
 
 namespace {
@@ -38,7 +39,7 @@ bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std:
     }
     std::string strText(kMaxLine, '\0');
     LockSecretPages(strText.data(), strText.size() + 1);
-    const int64_t nRead = ReadFully(ActiveFileLayer(), nFile, strText.data(), strText.size());
+    const int64_t nRead = ReadFully(PosixFileLayer(), nFile, strText.data(), strText.size());
     const int nError = errno;
     close(nFile);
     if (nRead >= 0) {

@@ -51,7 +51,7 @@ Bytes Encrypt(const Bytes& plain, const std::string& strPassword, int32_t nType,
     settings.method = MethodWithNumber(nMethod);
     CQuietHost host;
     std::atomic<bool> bBusy{false};
-    FUZZ_CHECK(RunJob(settings, host, bBusy) == JobOutcome::Done);
+    FUZZ_CHECK(RunJob(settings, host, PosixFileLayer(), bBusy) == JobOutcome::Done);
     Bytes output = ReadWholeFile(strOutput);
     unlink(strOutput.c_str());
     unlink(strPlain.c_str());

@@ -35,12 +35,9 @@ JobRun RunMemoryJob(const Scene& scene, const JobSettings& settings, const Fault
     CFaultPlanLayer faults(files, plan);
     JobRun run;
     CQuietHost host;
-    {
-        const CScopedFileLayer layer(&faults);
-        std::atomic<bool> bBusy{false};
-        run.outcome = RunJob(settings, host, bBusy);
-        FUZZ_CHECK(!bBusy.load());
-    }
+    std::atomic<bool> bBusy{false};
+    run.outcome = RunJob(settings, host, faults, bBusy);
+    FUZZ_CHECK(!bBusy.load());
     FUZZ_CHECK(host.m_messages.size() == 1);
     // A job whose work began ends its progress, whatever stopped it.
     FUZZ_CHECK(host.m_nProgressStarts <= 1 && host.m_nProgressEnds == host.m_nProgressStarts);

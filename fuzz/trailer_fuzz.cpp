@@ -60,13 +60,13 @@ Bytes HeadOf(int nFile, int64_t nDataLength)
 // Every reader, on whatever the file holds.
 void CheckReaders(int nFile, int64_t nSize, TrailerDetails& details, bool& bRecognised)
 {
-    const int32_t nLength = ReadTrailer(nFile);
+    const int32_t nLength = ReadTrailer(PosixFileLayer(), nFile);
     FUZZ_CHECK(Position(nFile) == 0);
     FUZZ_CHECK(nLength == 0 || (nLength >= 21 && nLength <= nSize));
 
     lseek(nFile, 0, SEEK_END);
     int nReadError = -1;
-    bRecognised = ReadTrailerDetails(nFile, details, &nReadError);
+    bRecognised = ReadTrailerDetails(PosixFileLayer(), nFile, details, &nReadError);
     FUZZ_CHECK(Position(nFile) == 0);
     FUZZ_CHECK(bRecognised == (nLength != 0));
     if (!bRecognised) {
@@ -100,7 +100,7 @@ void CheckRebuilt(int nFile, const TrailerDetails& details)
                static_cast<ssize_t>(trailer.size()));
 
     TrailerDetails again;
-    FUZZ_CHECK(ReadTrailerDetails(nFile, again));
+    FUZZ_CHECK(ReadTrailerDetails(PosixFileLayer(), nFile, again));
     FUZZ_CHECK(again.nDataLength == details.nDataLength);
     FUZZ_CHECK(again.nTrailerLength == static_cast<int32_t>(trailer.size()));
     FUZZ_CHECK(again.type == details.type && again.method == details.method);

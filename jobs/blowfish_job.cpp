@@ -198,7 +198,7 @@ JobOutcome BlowfishBody(CJobContext& context)
 
 } // namespace
 
-JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy)
+JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy)
 {
-    return RunGuardedJob(settings, host, bBusy, &BlowfishBody);
+    return RunGuardedJob(settings, host, layer, bBusy, &BlowfishBody);
 }

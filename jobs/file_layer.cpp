@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <atomic>
-
 int CPosixFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode) { return ::open(pszPath, nFlags, nMode); }
 ssize_t CPosixFileLayer::Read(int nFile, void* pBuffer, size_t nLength) { return ::read(nFile, pBuffer, nLength); }
 ssize_t CPosixFileLayer::Write(int nFile, const void* pBuffer, size_t nLength) { return ::write(nFile, pBuffer, nLength); }
@@ -55,26 +53,9 @@ int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
 }
 int CPosixFileLayer::Unlink(const char* pszPath) { return ::unlink(pszPath); }
 
-namespace {
-
-class CDefaultFileLayer final : public CPosixFileLayer {};
-
-CDefaultFileLayer g_defaultLayer;
-std::atomic<IFileLayer*> g_pActiveLayer{&g_defaultLayer};
-
-} // namespace
-
-IFileLayer& ActiveFileLayer()
+IFileLayer& PosixFileLayer()
 {
-    return *g_pActiveLayer.load();
-}
-
-CScopedFileLayer::CScopedFileLayer(IFileLayer* pLayer)
-    : m_pPrevious(g_pActiveLayer.exchange(pLayer != nullptr ? pLayer : &g_defaultLayer))
-{
-}
-
-CScopedFileLayer::~CScopedFileLayer()
-{
-    g_pActiveLayer.store(m_pPrevious);
+    class CPlainFileLayer final : public CPosixFileLayer {};
+    static CPlainFileLayer layer;
+    return layer;
 }

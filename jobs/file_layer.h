@@ -2,9 +2,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
-// Every file call of the jobs and the trailer goes through this layer, so that a
-// test can put a layer of its own in place and fail the Nth read or write, or end
-// a source early, without a faulty disk. Each call has its POSIX meaning: -1 and
+// Every file call of the jobs and the trailer goes through the layer their caller
+// hands them, so that a test can hand a layer of its own and fail the Nth read or
+// write, or end a source early, without a faulty disk. Each call has its POSIX meaning: -1 and
 // errno on failure.
 class IFileLayer {
 public:
@@ -68,18 +68,6 @@ protected:
     ~CPosixFileLayer() = default;
 };
 
-// The layer in use: the POSIX one unless a test has put another in place.
-IFileLayer& ActiveFileLayer();
-
-// Puts pLayer in place for the lifetime of this object (null: the POSIX layer),
-// then restores the one before. Meant for tests; set it before a job starts.
-class CScopedFileLayer {
-public:
-    explicit CScopedFileLayer(IFileLayer* pLayer);
-    ~CScopedFileLayer();
-    CScopedFileLayer(const CScopedFileLayer&) = delete;
-    CScopedFileLayer& operator=(const CScopedFileLayer&) = delete;
-
-private:
-    IFileLayer* m_pPrevious;
-};
+// The layer of the window and the command line. It holds no state of its own,
+// so the one instance serves every job on every thread.
+IFileLayer& PosixFileLayer();

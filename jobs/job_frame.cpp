@@ -113,8 +113,8 @@ void StopJob()
     throw JobStop{JobOutcome::Stopped, 0, 0};
 }
 
-CJobContext::CJobContext(const JobSettings& settings, IJobHost& host)
-    : m_settings(settings), m_host(host), m_layer(ActiveFileLayer())
+CJobContext::CJobContext(const JobSettings& settings, IJobHost& host, IFileLayer& layer)
+    : m_settings(settings), m_host(host), m_layer(layer)
 {
 }
 
@@ -183,12 +183,13 @@ mode_t CJobContext::NewDestinationMode() const
     return m_sourceStatus.st_mode & 0666;
 }
 
-JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body)
+JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy,
+                         JobBody body)
 {
     CBusyClaim claim(bBusy);
     if (!claim.Claimed())
         return JobOutcome::Busy;
-    CJobContext context(settings, host);
+    CJobContext context(settings, host, layer);
     if (const JobError refusal = CheckJobSettings(context.Settings(), context.Layer()); refusal.nMessageId != 0) {
         host.ShowError(refusal);
         return JobOutcome::Refused;
@@ -230,7 +231,7 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
 {
     TrailerDetails details;
     int nReadError = 0;
-    if (!ReadTrailerDetails(nSource, details, &nReadError)) {
+    if (!ReadTrailerDetails(context.Layer(), nSource, details, &nReadError)) {
         if (nReadError != 0)
             FailJobWithError(MSG_READ_FAILED, nReadError);
         RequireRecordablePassword(context);

@@ -34,7 +34,7 @@ struct JobStop {
 // random generator (fresh for every job).
 class CJobContext {
 public:
-    CJobContext(const JobSettings& settings, IJobHost& host);
+    CJobContext(const JobSettings& settings, IJobHost& host, IFileLayer& layer);
     // Ends the host's progress once StartProgress() was called; wipes the password.
     ~CJobContext();
     CJobContext(const CJobContext&) = delete;
@@ -93,7 +93,8 @@ using JobBody = JobOutcome (*)(CJobContext& context);
 // under the guard: a JobStop shows its message, any other standard exception
 // (memory exhausted, say) shows 3021 with what is known of its reason; either
 // way nothing is kept.
-JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy, JobBody body);
+JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy,
+                         JobBody body);
 
 // Opens the job's source (message 3007 when it cannot be, or is not a regular file).
 // nSize is -1 for a source whose length is known only once it has been read (a

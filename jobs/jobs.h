@@ -1,6 +1,7 @@
 #pragma once
 #include <atomic>
 
+#include "file_layer.h"
 #include "job_host.h"
 #include "job_settings.h"
 
@@ -13,7 +14,7 @@ enum class JobOutcome {
 };
 
 // One job at a time per busy flag: the flag is tested and set in one atomic step.
-// The settings are copied on entry.
-JobOutcome RunJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);
-JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);
-JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy);
+// The settings are copied on entry. Every file the job touches goes through layer.
+JobOutcome RunJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);
+JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);
+JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);

@@ -1,8 +1,8 @@
 #include "jobs/jobs.h"
 
-JobOutcome RunJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy)
+JobOutcome RunJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy)
 {
     if (IsKeystreamMethod(settings.method))
-        return RunTransformJob(settings, host, bBusy);
-    return RunBlowfishJob(settings, host, bBusy);
+        return RunTransformJob(settings, host, layer, bBusy);
+    return RunBlowfishJob(settings, host, layer, bBusy);
 }

@@ -302,9 +302,9 @@ std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDat
     return BuildSmallTrailer(pHead, nDataLength, settings, random);
 }
 
-bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError)
+bool ReadTrailerDetails(IFileLayer& layer, int nFile, TrailerDetails& details, int* pnReadError)
 {
-    TrailerSource source{ActiveFileLayer(), nFile};
+    TrailerSource source{layer, nFile};
     const bool bRecognised = RecogniseTrailer(source, details);
     source.layer.Seek(nFile, 0, SEEK_SET);
     if (pnReadError != nullptr)
@@ -312,8 +312,8 @@ bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError)
     return bRecognised;
 }
 
-int32_t ReadTrailer(int nFile)
+int32_t ReadTrailer(IFileLayer& layer, int nFile)
 {
     TrailerDetails details;
-    return ReadTrailerDetails(nFile, details) ? details.nTrailerLength : 0;
+    return ReadTrailerDetails(layer, nFile, details) ? details.nTrailerLength : 0;
 }

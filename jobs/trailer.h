@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/file_layer.h"
 #include "jobs/job_settings.h"
 #include "jobs/runtime_random.h"
 
@@ -48,9 +49,9 @@ std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t
 // The length of the trailer that the open file nFile ends with, or 0 when it ends
 // with none. A tail that carries the end marker is read as the large tail only.
 // The file position is 0 afterwards, whatever the outcome.
-int32_t ReadTrailer(int nFile);
+int32_t ReadTrailer(IFileLayer& layer, int nFile);
 
 // As ReadTrailer, also telling what the trailer records. False: no trailer; then
 // *pnReadError, when given, is the errno of a read that failed on the way (0 when
 // the file was read and simply carries no trailer).
-bool ReadTrailerDetails(int nFile, TrailerDetails& details, int* pnReadError = nullptr);
+bool ReadTrailerDetails(IFileLayer& layer, int nFile, TrailerDetails& details, int* pnReadError = nullptr);

@@ -7,9 +7,8 @@
 #include "jobs/source_file.h"
 #include "res/message_ids.h"
 
-TrailerLookup LookUpTrailer(const std::string& strPath, TrailerDetails& details, JobError& error)
+TrailerLookup LookUpTrailer(IFileLayer& layer, const std::string& strPath, TrailerDetails& details, JobError& error)
 {
-    IFileLayer& layer = ActiveFileLayer();
     int64_t nSize = 0;
     CLayerFile file(layer, OpenRegularSource(layer, strPath, nSize));
     if (!file.IsOpen()) {
@@ -19,7 +18,7 @@ TrailerLookup LookUpTrailer(const std::string& strPath, TrailerDetails& details,
         return TrailerLookup::Failed;
     }
     int nReadError = 0;
-    if (ReadTrailerDetails(file.Get(), details, &nReadError))
+    if (ReadTrailerDetails(layer, file.Get(), details, &nReadError))
         return TrailerLookup::Recognised;
     if (nReadError != 0) {
         error = JobError{MSG_READ_FAILED, strPath, nReadError};

@@ -17,4 +17,4 @@ enum class TrailerLookup {
 // Looks only at a regular file: a FIFO or a device is neither waited on nor read
 // from (3007 with the system's reason). Reads a few bytes at its end and at its
 // start, however large it is; the file is closed again before returning.
-TrailerLookup LookUpTrailer(const std::string& strPath, TrailerDetails& details, JobError& error);
+TrailerLookup LookUpTrailer(IFileLayer& layer, const std::string& strPath, TrailerDetails& details, JobError& error);

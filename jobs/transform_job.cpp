@@ -90,7 +90,7 @@ JobOutcome TransformBody(CJobContext& context)
 
 } // namespace
 
-JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, std::atomic<bool>& bBusy)
+JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy)
 {
-    return RunGuardedJob(settings, host, bBusy, &TransformBody);
+    return RunGuardedJob(settings, host, layer, bBusy, &TransformBody);
 }

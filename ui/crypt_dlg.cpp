@@ -57,7 +57,7 @@ CCryptDlg::CCryptDlg(QWidget* pParent)
       m_openUrl([this](const QUrl& url, OpenResult onResult) { OpenWithDesktop(url, this, std::move(onResult)); })
 {
     // The password field's value stays in this one buffer, kept out of swap.
-    ReserveLockedString(m_strPassword, kMaxPasswordBytes);
+    ReserveLockedString(m_settings.strPassword, kMaxPasswordBytes);
     // Before any control is created: Qt asks the factories once per control.
     InstallOwnerDrawAccessibility();
     CreateControls();
@@ -80,8 +80,8 @@ int CCryptDlg::DoModal()
 
 void CCryptDlg::SetStartPaths(const std::string& strSource, const std::string& strDest)
 {
-    m_strSource = strSource;
-    m_strDest = strDest;
+    m_settings.strSource = strSource;
+    m_settings.strDest = strDest;
     UpdateData(false);
     for (int nId : {IDC_SOURCE, IDC_DEST, IDC_PASSWORD}) {
         auto& field = Control<QLineEdit>(*this, nId);
@@ -201,12 +201,12 @@ std::vector<QRadioButton*> CCryptDlg::MethodGroup() const
 
 void CCryptDlg::DoDataExchange(CDataExchange& dx)
 {
-    DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_strSource);
-    DDX_Text(dx, Control<QLineEdit>(*this, IDC_DEST), m_strDest);
-    DDX_Text(dx, Control<QLineEdit>(*this, IDC_PASSWORD), m_strPassword);
-    DDX_TypeList(dx, Control<QComboBox>(*this, IDC_TYPE), m_nType);
-    DDX_Check(dx, Control<QCheckBox>(*this, IDC_RUN_AFTER), m_bRunAfter);
-    DDX_MethodRadio(dx, MethodGroup(), m_nMethod);
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_settings.strSource);
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_DEST), m_settings.strDest);
+    DDX_Text(dx, Control<QLineEdit>(*this, IDC_PASSWORD), m_settings.strPassword);
+    DDX_TypeList(dx, Control<QComboBox>(*this, IDC_TYPE), m_settings.type);
+    DDX_Check(dx, Control<QCheckBox>(*this, IDC_RUN_AFTER), m_settings.bRunAfter);
+    DDX_MethodRadio(dx, MethodGroup(), m_settings.method);
 }
 
 void CCryptDlg::UpdateData(bool bSaveAndValidate)
@@ -241,7 +241,7 @@ void CCryptDlg::OnBrowseSource()
                                                          FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
     if (strPath.isEmpty())
         return;
-    m_strSource = strPath.toStdString();
+    m_settings.strSource = strPath.toStdString();
     UpdateData(false);
 }
 
@@ -252,7 +252,7 @@ void CCryptDlg::OnBrowseDest()
                                                          FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
     if (strPath.isEmpty())
         return;
-    m_strDest = strPath.toStdString();
+    m_settings.strDest = strPath.toStdString();
     UpdateData(false);
 }
 

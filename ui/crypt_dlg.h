@@ -113,7 +113,6 @@ private:
     void OnStartJob();
     // The job of one start, on its worker's thread.
     JobOutcome WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy, const CStopRequest& stop);
-    JobSettings CopyJobSettings() const;
     // Escape, Close or the window manager's close while a job runs.
     void AskToStopJob();
     // A job has ended (not a start refused as busy): a question about
@@ -141,16 +140,14 @@ private:
 
     std::vector<QRadioButton*> MethodGroup() const;
 
-    // The settings of a job, as the controls last gave them.
-    std::string m_strSource;
-    std::string m_strDest;
-    std::string m_strPassword;      // UTF-8; at most 255 bytes in it or in an old code page
-    TypeIndex m_nType;              // 0..14: "Type 1".."Type 15"
-    bool m_bRunAfter = false;
-    Method m_nMethod = Method::BlockKeystream;  // the checked method button
+    // The settings of a job, as the controls last gave them: the password as
+    // UTF-8, at most 255 bytes in it or in an old code page; the method of the
+    // checked button; the direction set by the start button pressed. A job
+    // starts from a copy. The password's buffer is reserved and locked once and
+    // only ever assigned within it, so this is never assigned as a whole.
+    JobSettings m_settings;
     bool m_bHoverSource = false;    // the pointer is over the source browse button
     bool m_bHoverDest = false;      // the pointer is over the destination browse button
-    Direction m_nDirection = Direction::Encrypt;  // set by the start button pressed
     int32_t m_nPercent = 0;         // what the progress bar shows
     CDropEdit m_editSource;
     CDropEdit m_editDest;

@@ -5,6 +5,7 @@
 #include <QRadioButton>
 #include <QToolTip>
 
+#include "jobs/file_layer.h"
 #include "jobs/recorded_settings.h"
 #include "jobs/trailer_lookup.h"
 #include "res/dialog_102.h"
@@ -26,7 +27,8 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
     // being typed, a huge file or a FIFO never holds the window up.
     TrailerDetails details;
     JobError ignored;
-    if (LookUpTrailer(strPath, details, ignored) != TrailerLookup::Recognised || !RecordedSettingsUsable(details))
+    if (LookUpTrailer(PosixFileLayer(), strPath, details, ignored) != TrailerLookup::Recognised ||
+        !RecordedSettingsUsable(details))
         return;
     ShowRecordedSettings(details.type, details.method);
 }
@@ -40,11 +42,11 @@ void CCryptDlg::ShowRecordedSettings(TypeIndex recordedType, Method method)
     // Settings and controls together, so that loading the settings into the
     // controls later shows the same. Only these two: this may run while the
     // window loads its other settings into their controls.
-    m_nType = recordedType;
-    m_nMethod = method;
+    m_settings.type = recordedType;
+    m_settings.method = method;
     CDataExchange dx(false);
-    DDX_TypeList(dx, type, m_nType);
-    DDX_MethodRadio(dx, methods, m_nMethod);
+    DDX_TypeList(dx, type, m_settings.type);
+    DDX_MethodRadio(dx, methods, m_settings.method);
     if (bMoves && isVisible())
         QToolTip::showText(type.mapToGlobal(QPoint(0, type.height())),
                            QString::fromStdString(LoadMessage(MSG_SETTINGS_FOLLOWED)), &type);

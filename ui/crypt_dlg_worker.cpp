@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QMessageBox>
 
+#include "jobs/file_layer.h"
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
@@ -15,35 +16,22 @@ using namespace dialog102;
 void CCryptDlg::OnEncrypt()
 {
     UpdateData(true);
-    m_nDirection = Direction::Encrypt;
+    m_settings.direction = Direction::Encrypt;
     PostCommand(ID_START_JOB);
 }
 
 void CCryptDlg::OnDecrypt()
 {
     UpdateData(true);
-    m_nDirection = Direction::Decrypt;
+    m_settings.direction = Direction::Decrypt;
     PostCommand(ID_START_JOB);
-}
-
-JobSettings CCryptDlg::CopyJobSettings() const
-{
-    JobSettings settings;
-    settings.strSource = m_strSource;
-    settings.strDest = m_strDest;
-    settings.strPassword = m_strPassword;
-    settings.type = m_nType;
-    settings.method = m_nMethod;
-    settings.direction = m_nDirection;
-    settings.bRunAfter = m_bRunAfter;
-    return settings;
 }
 
 void CCryptDlg::OnStartJob()
 {
     // The worker works from a copy: editing the window during a job, or
     // starting another, leaves the running job as it began.
-    m_jobRunner.Start([this, settings = CopyJobSettings()](std::atomic<bool>& bBusy, const CStopRequest& stop) {
+    m_jobRunner.Start([this, settings = m_settings](std::atomic<bool>& bBusy, const CStopRequest& stop) {
         return WorkerThreadProc(settings, bBusy, stop);
     });
 }
@@ -54,7 +42,7 @@ JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<
     CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here
     // without a word.
-    return RunJob(settings, host, bBusy);
+    return RunJob(settings, host, PosixFileLayer(), bBusy);
 }
 
 void CCryptDlg::AskToStopJob()

@@ -80,16 +80,17 @@ void XorKeyIntoSubkeys(uint32_t (&P)[18], const unsigned char* pKey, uint32_t nK
 }
 
 // The 521 chained encipherments of the all-zero block that replace the P-array and
-// then the S-boxes, two words at a time, each with the subkeys as they stand.
-void ReplaceSubkeysByEncipherments(CBlowfish& bf)
+// then the S-boxes of bf (P and S), two words at a time, each with the subkeys as
+// they stand.
+void ReplaceSubkeysByEncipherments(const CBlowfish& bf, uint32_t (&P)[18], uint32_t (&S)[4][256])
 {
     uint32_t L = 0, R = 0;
     for (int i = 0; i < 18; i += 2) {
         bf.Encipher(L, R);
-        bf.m_P[i] = L;
-        bf.m_P[i + 1] = R;
+        P[i] = L;
+        P[i + 1] = R;
     }
-    for (auto& box : bf.m_S) {
+    for (auto& box : S) {
         for (int i = 0; i < 256; i += 2) {
             bf.Encipher(L, R);
             box[i] = L;
@@ -131,7 +132,7 @@ void CBlowfish::Initialize(const unsigned char* pKey, uint32_t nKeyLength, int32
 
     XorKeyIntoSubkeys(m_P, abKey, nKeyLength);
     SecureWipe(abKey, sizeof abKey);
-    ReplaceSubkeysByEncipherments(*this);
+    ReplaceSubkeysByEncipherments(*this, m_P, m_S);
 }
 
 void CBlowfish::Encipher(uint32_t& nLeft, uint32_t& nRight) const
@@ -171,7 +172,7 @@ void CBlowfish::Decipher(uint32_t& nLeft, uint32_t& nRight) const
 namespace {
 
 // Each mode reads a block completely before writing its output, so pIn may equal pOut.
-// The chain is a local copy of m_nChain: every call starts the chain afresh.
+// The chain is a copy of the initial chaining block: every call starts the chain afresh.
 
 void EncryptEcb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
 {
@@ -191,9 +192,8 @@ void DecryptEcb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
     }
 }
 
-void EncryptCbc(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
+void EncryptCbc(const CBlowfish& bf, Block chain, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
 {
-    Block chain{bf.m_nChain[0], bf.m_nChain[1]};
     for (uint32_t nPos = 0; nPos < nLength; nPos += kBlockSize) {
         const Block plain = BlockToWords(pIn + nPos);
         chain.nLeft ^= plain.nLeft;
@@ -203,9 +203,8 @@ void EncryptCbc(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
     }
 }
 
-void DecryptCbc(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
+void DecryptCbc(const CBlowfish& bf, Block chain, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
 {
-    Block chain{bf.m_nChain[0], bf.m_nChain[1]};
     for (uint32_t nPos = 0; nPos < nLength; nPos += kBlockSize) {
         const Block cipher = BlockToWords(pIn + nPos);
         Block plain = cipher;
@@ -217,9 +216,8 @@ void DecryptCbc(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
     }
 }
 
-void EncryptCfb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
+void EncryptCfb(const CBlowfish& bf, Block chain, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
 {
-    Block chain{bf.m_nChain[0], bf.m_nChain[1]};
     for (uint32_t nPos = 0; nPos < nLength; nPos += kBlockSize) {
         const Block plain = BlockToWords(pIn + nPos);
         bf.Encipher(chain.nLeft, chain.nRight);
@@ -229,9 +227,8 @@ void EncryptCfb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
     }
 }
 
-void DecryptCfb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
+void DecryptCfb(const CBlowfish& bf, Block chain, const unsigned char* pIn, unsigned char* pOut, uint32_t nLength)
 {
-    Block chain{bf.m_nChain[0], bf.m_nChain[1]};
     for (uint32_t nPos = 0; nPos < nLength; nPos += kBlockSize) {
         const Block cipher = BlockToWords(pIn + nPos);
         bf.Encipher(chain.nLeft, chain.nRight);
@@ -246,12 +243,13 @@ void DecryptCfb(const CBlowfish& bf, const unsigned char* pIn, unsigned char* pO
 void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const
 {
     CheckLength(nLength);
+    const Block chain{m_nChain[0], m_nChain[1]};
     switch (mode) {
     case BlowfishMode::Cbc:
-        EncryptCbc(*this, pIn, pOut, nLength);
+        EncryptCbc(*this, chain, pIn, pOut, nLength);
         break;
     case BlowfishMode::Cfb:
-        EncryptCfb(*this, pIn, pOut, nLength);
+        EncryptCfb(*this, chain, pIn, pOut, nLength);
         break;
     default:
         EncryptEcb(*this, pIn, pOut, nLength);
@@ -262,12 +260,13 @@ void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t 
 void CBlowfish::Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const
 {
     CheckLength(nLength);
+    const Block chain{m_nChain[0], m_nChain[1]};
     switch (mode) {
     case BlowfishMode::Cbc:
-        DecryptCbc(*this, pIn, pOut, nLength);
+        DecryptCbc(*this, chain, pIn, pOut, nLength);
         break;
     case BlowfishMode::Cfb:
-        DecryptCfb(*this, pIn, pOut, nLength);
+        DecryptCfb(*this, chain, pIn, pOut, nLength);
         break;
     default:
         DecryptEcb(*this, pIn, pOut, nLength);

@@ -5,6 +5,15 @@
 // can make, runs as ECB.
 enum class BlowfishMode : int32_t { Ecb = 0, Cbc = 1, Cfb = 2 };
 
+// What code that runs the rounds itself (the lanes) reads of a CBlowfish: its
+// subkeys, its boxes and its initial chaining block, read-only and valid as long
+// as the object is.
+struct BlowfishSchedule {
+    const uint32_t (&P)[18];
+    const uint32_t (&S)[4][256];
+    const uint32_t (&nChain)[2];
+};
+
 // Blowfish whose key set-up first rotates the key bits by an amount taken from
 // a cipher type, and which falls back to a fixed key for an empty one.
 class CBlowfish {
@@ -27,6 +36,9 @@ public:
     void Encipher(uint32_t& nLeft, uint32_t& nRight) const;
     void Decipher(uint32_t& nLeft, uint32_t& nRight) const;
 
+    BlowfishSchedule Schedule() const { return {m_P, m_S, m_nChain}; }
+
+private:
     uint32_t m_nChain[2];  // the initial chaining block; every call starts from it
     uint32_t m_P[18];
     uint32_t m_S[4][256];

@@ -15,7 +15,7 @@ enum class BlowfishPath { Scalar, Avx2, Avx512 };
 
 // Several buffers of one length through one key schedule side by side. Each lane
 // gets exactly what CBlowfish::Encrypt or Decrypt gives its buffer alone (its chain
-// starting from m_nChain), but the lanes' rounds run together, so that the table
+// starting from the initial chaining block), but the lanes' rounds run together, so that the table
 // look-ups of one lane fill the waits of another: in CBC and CFB encryption each
 // block waits for the one before, and a single lane leaves the processor idle.
 // The lanes' buffers must not overlap one another. A path the processor lacks runs

@@ -82,14 +82,33 @@ TEST(BlowfishKeySetUp, NullOrEmptyKeyUsesTheDefaultKey)
     EXPECT_EQ(FirstBlock(kKey.data(), 0, 5), expected);
 }
 
-TEST(BlowfishConstruction, KeepsTheChainingBlock)
+Bytes XorOf(const Bytes& a, const Bytes& b)
 {
-    const CBlowfish withIV(kKey.data(), 16, 0, kIV);
-    EXPECT_EQ(withIV.m_nChain[0], kIV[0]);
-    EXPECT_EQ(withIV.m_nChain[1], kIV[1]);
-    const CBlowfish withoutIV(kKey.data(), 16, 0, nullptr);
-    EXPECT_EQ(withoutIV.m_nChain[0], 0u);
-    EXPECT_EQ(withoutIV.m_nChain[1], 0u);
+    Bytes result(a.size());
+    for (size_t k = 0; k < a.size(); ++k)
+        result[k] = a[k] ^ b[k];
+    return result;
+}
+
+// The chaining block given at construction (left and right word, big-endian in the
+// data), or zero without one, is where CBC and CFB start: the first CBC block is the
+// ECB block of plaintext XOR chain, the first CFB block that of the chain XOR plaintext.
+TEST(BlowfishConstruction, ChainsStartFromTheGivenBlockOrZero)
+{
+    Bytes givenChain(8);
+    StoreBigEndian(kIV[0], givenChain.data());
+    StoreBigEndian(kIV[1], givenChain.data() + 4);
+    const struct {
+        const uint32_t* pIV;
+        Bytes chain;
+    } cases[] = {{kIV, givenChain}, {nullptr, Bytes(8, 0)}};
+    const Bytes plain = HexToBytes("0011223344556677");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pIV != nullptr ? "given" : "none");
+        const CBlowfish bf(kKey.data(), 16, 0, c.pIV);
+        EXPECT_EQ(EncryptWith(bf, plain, BlowfishMode::Cbc), EncryptWith(bf, XorOf(plain, c.chain), BlowfishMode::Ecb));
+        EXPECT_EQ(EncryptWith(bf, plain, BlowfishMode::Cfb), XorOf(EncryptWith(bf, c.chain, BlowfishMode::Ecb), plain));
+    }
 }
 
 TEST(BlowfishBuffers, BadLengthThrowsBeforeTouchingTheOutput)

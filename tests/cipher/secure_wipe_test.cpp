@@ -71,7 +71,11 @@ TEST(EngineWipe, BlowfishLeavesNoKeySchedule)
     const uint32_t anIV[2] = {0x01234567u, 0x89ABCDEFu};
     const Storage storage = StorageAfterDestruction<CBlowfish>(
         [&](void* p) { return new (p) CBlowfish(abKey, sizeof abKey - 1, 4, anIV); },
-        [](CBlowfish& engine, const unsigned char*) { ASSERT_NE(engine.m_P[0], 0u); });
+        [](CBlowfish&, const unsigned char* pStorage) {
+            // More than the chaining block is set: the key schedule is there to be wiped.
+            const auto nSet = sizeof(CBlowfish) - std::count(pStorage, pStorage + sizeof(CBlowfish), 0);
+            ASSERT_GT(nSet, sizeof anIV);
+        });
     // Subkeys, boxes and chaining blocks are all the object holds.
     EXPECT_TRUE(AllZero(storage.data(), storage.size()));
 }

@@ -32,7 +32,7 @@ protected:
         EXPECT_EQ(RunCli({"encrypt", "-q", "-m", strMethod, m_folder / "plain", m_folder / "enc"}, kPassword).nExit, 0);
         Bytes encrypted = ReadFile(m_folder / "enc");
         const int nFile = open((m_folder / "enc").c_str(), O_RDONLY | O_CLOEXEC);
-        const int32_t nTrailer = ReadTrailer(nFile);
+        const int32_t nTrailer = ReadTrailer(PosixFileLayer(), nFile);
         close(nFile);
         EXPECT_GT(nTrailer, 0);
         encrypted.resize(encrypted.size() - static_cast<size_t>(nTrailer));

@@ -42,7 +42,7 @@ protected:
     int m_nFile = -1;
     CRecordingHost m_host;
     CJobContext m_context{MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
-                          m_host};
+                          m_host, PosixFileLayer()};
     std::atomic<int> m_nCalls{0};
 };
 
@@ -116,9 +116,8 @@ TEST_F(PipelineTest, AFailedReadComesAfterTheChunksBeforeIt)
     Open(100 * kChunk);
     CFaultyFileLayer layer;
     layer.nFailChunkReadAt = 40;  // the eighth chunk of the second batch
-    const CScopedFileLayer scoped(&layer);
     CJobContext context(MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
-                        m_host);
+                        m_host, layer);
     CChunkPipeline pipeline(context, m_nFile, 100 * kChunk, kChunk, 2, Marking(m_nCalls));
     const ChunkBatch* pBatch = pipeline.Next();
     ASSERT_NE(pBatch, nullptr);

@@ -64,7 +64,7 @@ std::string RecordedPassword(const std::string& strPath)
 {
     const int nFile = open(strPath.c_str(), O_RDONLY);
     TrailerDetails details;
-    const bool bRead = nFile >= 0 && ReadTrailerDetails(nFile, details);
+    const bool bRead = nFile >= 0 && ReadTrailerDetails(PosixFileLayer(), nFile, details);
     if (nFile >= 0)
         close(nFile);
     return bRead ? details.strPassword : std::string();

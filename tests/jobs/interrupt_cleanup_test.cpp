@@ -60,9 +60,8 @@ int RunJobInChild(const JobSettings& settings, int nSignal, Before before, bool 
     InstallInterruptCleanup();
     CFaultyFileLayer layer;
     layer.bNoUnnamedFiles = true;
-    CScopedFileLayer scoped(&layer);
     CRaisingHost host(nSignal);
-    const JobOutcome outcome = RunOneJob(settings, host);
+    const JobOutcome outcome = RunOneJob(settings, host, layer);
     const CRecordingHost::Event* pMessage = host.FirstMessage();
     const bool bAsExpected = bExpectDone ? outcome == JobOutcome::Done
                                          : outcome == JobOutcome::Failed && pMessage != nullptr &&

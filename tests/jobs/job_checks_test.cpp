@@ -65,10 +65,9 @@ TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
     CFaultyFileLayer layer;
     if (row.bFailSourceStatus)
         layer.strStatusFailsFor = Source();
-    CScopedFileLayer scoped(&layer);
 
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(settings, host), JobOutcome::Refused);
+    EXPECT_EQ(RunOneJob(settings, host, layer), JobOutcome::Refused);
     ASSERT_EQ(host.Events().size(), 1u) << "the refusal alone: no title, no progress";
     EXPECT_EQ(host.Events()[0].nValue, row.nExpected);
     EXPECT_EQ(host.Events()[0].icon, MessageIcon::Stop);
@@ -392,7 +391,7 @@ TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
 
     TrailerDetails details;
     JobError error;
-    EXPECT_EQ(LookUpTrailer(strFifo, details, error), TrailerLookup::Failed);
+    EXPECT_EQ(LookUpTrailer(PosixFileLayer(), strFifo, details, error), TrailerLookup::Failed);
     EXPECT_EQ(error.nMessageId, MSG_SOURCE_UNREADABLE);
     EXPECT_EQ(error.nError, EINVAL);
     CRecordingHost host;
@@ -447,7 +446,7 @@ TEST_F(JobChecks, JobFindingTheFlagSetDoesNothing)
     std::atomic<bool> bBusy{true};
     CRecordingHost host;
     EXPECT_EQ(RunJob(MakeSettings(Source(), Dest(), "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt),
-                     host, bBusy),
+                     host, PosixFileLayer(), bBusy),
               JobOutcome::Busy);
     EXPECT_TRUE(host.Events().empty());
     EXPECT_TRUE(bBusy.load());
@@ -469,7 +468,7 @@ public:
         m_settings.strPassword = "changed";
         m_settings.strDest += ".elsewhere";
         m_settings.type = TypeIndex(9);
-        m_secondOutcome = RunJob(m_settings, m_secondHost, m_bBusy);
+        m_secondOutcome = RunJob(m_settings, m_secondHost, PosixFileLayer(), m_bBusy);
     }
 
     JobOutcome m_secondOutcome = JobOutcome::Done;
@@ -489,7 +488,7 @@ TEST_F(JobChecks, RunningJobKeepsItsSettingsAndTurnsASecondStartAway)
         JobSettings settings =
             MakeSettings(Source(), Dest(), "pw", TypeIndex(1), MethodWithNumber(nMethod), Direction::Encrypt);
         CMeddlingHost host(bBusy, settings);
-        ASSERT_EQ(RunJob(settings, host, bBusy), JobOutcome::Done);
+        ASSERT_EQ(RunJob(settings, host, PosixFileLayer(), bBusy), JobOutcome::Done);
         EXPECT_EQ(host.m_secondOutcome, JobOutcome::Busy);
         EXPECT_TRUE(host.m_secondHost.Events().empty());
         EXPECT_FALSE(PathExists(Dest() + ".elsewhere"));

@@ -120,13 +120,10 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     CFaultyFileLayer layer;
     Arm(layer, row.fault, m_strSource);
     CRecordingHost host;
-    {
-        CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(
-            RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, TypeIndex(5), MethodWithNumber(nMethod), direction),
-                      host),
-            JobOutcome::Failed);
-    }
+    EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, TypeIndex(5), MethodWithNumber(nMethod),
+                                     direction),
+                        host, layer),
+              JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nExpectedMessage});
     const CRecordingHost::Event* pMessage = host.FirstMessage();
     ASSERT_NE(pMessage, nullptr);
@@ -190,13 +187,10 @@ TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
             layer.nFailChunkReadAt = 1;
             layer.nReadError = row.nReadError;
             CRecordingHost host;
-            {
-                CScopedFileLayer scoped(&layer);
-                EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, TypeIndex(5),
-                                                 MethodWithNumber(nMethod), Direction::Encrypt),
-                                    host),
-                          JobOutcome::Failed);
-            }
+            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, TypeIndex(5),
+                                             MethodWithNumber(nMethod), Direction::Encrypt),
+                                host, layer),
+                      JobOutcome::Failed);
             EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nMessage});
             EXPECT_EQ(layer.nChunkReads, 1);
             EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
@@ -382,14 +376,13 @@ TEST_P(KeptDestination, IsNeitherReplacedNorFollowed)
             if (nChunkRead == 2)
                 WriteFile(strDest, {7});
         };
-    CScopedFileLayer scoped(&layer);
 
     JobSettings settings =
         MakeSettings(strSource, strDest, kPassword, TypeIndex(2), Method::BlockKeystream, Direction::Encrypt);
     settings.bKeepExisting = true;
     CRecordingHost host;
     const bool bBeforeStart = at == AtDestination::File || at == AtDestination::DanglingLink;
-    EXPECT_EQ(RunOneJob(settings, host), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
+    EXPECT_EQ(RunOneJob(settings, host, layer), bBeforeStart ? JobOutcome::Refused : JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_DEST_EXISTS});
     EXPECT_EQ(host.FirstMessage()->strPath, strDest);
     EXPECT_EQ(m_folder.Entries(), (std::vector<std::string>{"dest", "plain"}));

@@ -177,10 +177,10 @@ JobSettings MakeSettings(const std::string& strSource, const std::string& strDes
     return settings;
 }
 
-JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host)
+JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host, IFileLayer& layer)
 {
     std::atomic<bool> bBusy{false};
-    const JobOutcome outcome = RunJob(settings, host, bBusy);
+    const JobOutcome outcome = RunJob(settings, host, layer, bBusy);
     if (bBusy.load())
         throw std::logic_error("the job left its busy flag set");
     return outcome;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "jobs/file_layer.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
 #include "jobs/jobs.h"
@@ -92,7 +93,7 @@ JobSettings MakeSettings(const std::string& strSource, const std::string& strDes
                          TypeIndex type, Method method, Direction direction);
 
 // Runs RunJob with a busy flag of its own and checks that the flag ends clear.
-JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host);
+JobOutcome RunOneJob(const JobSettings& settings, CRecordingHost& host, IFileLayer& layer = PosixFileLayer());
 
 std::string TestDataPath(const std::string& strName);
 

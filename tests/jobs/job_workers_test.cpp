@@ -91,12 +91,9 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     case Ending::ReadThrows: layer.nFailChunkReadAt = 150; layer.bThrowOnRead = true; break;
     }
     CStoppingHost host(layer, row.ending == Ending::Stop ? 40 : 101);
-    {
-        const CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(
-            RunOneJob(MakeSettings(strSource, folder / "out", "pw", TypeIndex(5), Method::Blowfish, direction), host),
-            row.outcome);
-    }
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", "pw", TypeIndex(5), Method::Blowfish, direction),
+                        host, layer),
+              row.outcome);
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
     EXPECT_EQ(folder.Entries().size(), direction == Direction::Decrypt ? 3u : 2u) << "a partial output was left behind";

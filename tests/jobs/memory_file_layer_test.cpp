@@ -300,12 +300,9 @@ JobEnding EndingOnDisk(const JobCase& row, const Bytes& source)
     CFaultyFileLayer layer;
     layer.bNoUnnamedFiles = !row.bUnnamedFiles;
     CRecordingHost host;
-    {
-        const CScopedFileLayer scoped(&layer);
-        RunOneJob(MakeSettings(folder / "source", folder / "output", "memory", TypeIndex(3),
-                               MethodWithNumber(row.nMethod), row.direction),
-                  host);
-    }
+    RunOneJob(MakeSettings(folder / "source", folder / "output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod),
+                           row.direction),
+              host, layer);
     JobEnding ending;
     ending.messages = host.MessageIds();
     struct stat status {};
@@ -329,12 +326,9 @@ JobEnding EndingInMemory(const JobCase& row, const Bytes& source)
     if (row.bEarlierDestination)
         memory.PutFile("/m/output", kEarlier, 0604, geteuid(), getegid());
     CRecordingHost host;
-    {
-        const CScopedFileLayer scoped(&memory);
-        RunOneJob(MakeSettings("/m/source", "/m/output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod),
-                               row.direction),
-                  host);
-    }
+    RunOneJob(MakeSettings("/m/source", "/m/output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod),
+                           row.direction),
+              host, memory);
     JobEnding ending;
     ending.messages = host.MessageIds();
     struct stat status {};

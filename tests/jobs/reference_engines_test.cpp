@@ -136,13 +136,10 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
         CFaultyFileLayer layer;
         layer.nFailChunkReadAt = kFailingChunk;
         CRecordingHost host;
-        {
-            CScopedFileLayer scoped(&layer);
-            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", TypeIndex(3),
-                                             MethodWithNumber(nMethod), Direction::Encrypt),
-                                host),
-                      JobOutcome::Failed);
-        }
+        EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", "pw", TypeIndex(3),
+                                         MethodWithNumber(nMethod), Direction::Encrypt),
+                            host, layer),
+                  JobOutcome::Failed);
         EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_READ_FAILED});
         EXPECT_FALSE(PathExists(folder / "out"));
 

@@ -51,7 +51,7 @@ int32_t ReadTrailerOf(const std::string& strPath)
     if (nFile < 0)
         return -1;
     lseek(nFile, 3, SEEK_SET);
-    const int32_t nLength = ReadTrailer(nFile);
+    const int32_t nLength = ReadTrailer(PosixFileLayer(), nFile);
     EXPECT_EQ(lseek(nFile, 0, SEEK_CUR), 0) << "file position after reading " << strPath;
     close(nFile);
     return nLength;
@@ -111,7 +111,7 @@ TEST_P(TrailerLength, HeaderIsPaddedToWholeBlocksAndReadBack)
     EXPECT_EQ(ReadTrailerOf(folder / "f"), static_cast<int32_t>(param.nExpected));
     const int nFile = open((folder / "f").c_str(), O_RDONLY);
     TrailerDetails details;
-    ASSERT_TRUE(ReadTrailerDetails(nFile, details));
+    ASSERT_TRUE(ReadTrailerDetails(PosixFileLayer(), nFile, details));
     close(nFile);
     EXPECT_EQ(details.variant, param.bLarge ? TrailerVariant::Large : TrailerVariant::Small);
     EXPECT_EQ(details.nDataLength, 100);
@@ -254,7 +254,7 @@ TEST_P(SparseFile, GetsTheTailItsLengthNeeds)
     EXPECT_EQ(ReadTrailerOf(strPath), param.nTrailer);
     const int nFile = open(strPath.c_str(), O_RDONLY);
     TrailerDetails details;
-    ASSERT_TRUE(ReadTrailerDetails(nFile, details));
+    ASSERT_TRUE(ReadTrailerDetails(PosixFileLayer(), nFile, details));
     close(nFile);
     EXPECT_EQ(details.variant, param.variant);
     EXPECT_EQ(details.nDataLength, param.nDataLength);

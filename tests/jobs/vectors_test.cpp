@@ -86,7 +86,7 @@ TEST_P(EncryptedVector, TrailerRecordsTheSettings)
     const int nFile = open(Vector(vector.strEncrypted).c_str(), O_RDONLY);
     ASSERT_GE(nFile, 0);
     TrailerDetails details;
-    ASSERT_TRUE(ReadTrailerDetails(nFile, details));
+    ASSERT_TRUE(ReadTrailerDetails(PosixFileLayer(), nFile, details));
     const auto nSize = static_cast<int64_t>(ReadFile(Vector(vector.strEncrypted)).size());
     EXPECT_EQ(details.variant, TrailerVariant::Small);
     EXPECT_EQ(details.nDataLength + details.nTrailerLength, nSize);

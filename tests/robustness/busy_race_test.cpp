@@ -62,7 +62,7 @@ TEST_P(BusyRace, ExactlyOneOfManyStartsRuns)
                 const JobSettings settings = MakeSettings(folder / "plain", folder / ("out" + std::to_string(k)), "pw",
                                                           TypeIndex(3), MethodWithNumber(nMethod), Direction::Encrypt);
                 start.arrive_and_wait();
-                outcomes[k] = RunJob(settings, *hosts[k], bBusy);
+                outcomes[k] = RunJob(settings, *hosts[k], PosixFileLayer(), bBusy);
                 ++nReturned;
             });
         }

@@ -43,13 +43,10 @@ TEST_P(InPlaceFault, StreamGetsAPrefixWithoutTrailer)
     CFaultyFileLayer layer;
     layer.nFailChunkReadAt = 3;
     CRecordingHost host;
-    {
-        CScopedFileLayer scoped(&layer);
-        EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", strFifo, kPassword, TypeIndex(kType),
-                                         MethodWithNumber(nMethod), Direction::Encrypt),
-                            host),
-                  JobOutcome::Failed);
-    }
+    EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", strFifo, kPassword, TypeIndex(kType), MethodWithNumber(nMethod),
+                                     Direction::Encrypt),
+                        host, layer),
+              JobOutcome::Failed);
     reader.join();
     EXPECT_EQ(host.MessageIds(), std::vector<int>{MSG_READ_FAILED});
     ASSERT_FALSE(received.empty()) << "the first chunks went out before the fault";

@@ -98,10 +98,10 @@ TEST_P(NegativeFileTest, TrailerReadersAnswerSafely)
     const NegativeFile& row = GetParam();
     const int nFile = open(NegativePath(row.strName).c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(nFile, 0);
-    EXPECT_EQ(ReadTrailer(nFile), row.nTrailerLength);
+    EXPECT_EQ(ReadTrailer(PosixFileLayer(), nFile), row.nTrailerLength);
     EXPECT_EQ(lseek(nFile, 0, SEEK_CUR), 0);
     TrailerDetails details;
-    EXPECT_EQ(ReadTrailerDetails(nFile, details), row.nTrailerLength != 0);
+    EXPECT_EQ(ReadTrailerDetails(PosixFileLayer(), nFile, details), row.nTrailerLength != 0);
     close(nFile);
 }
 

@@ -32,7 +32,7 @@ TEST(SecretWipe, JobSettingsCopyIsWipedWhenTheJobEnds)
     const JobSettings settings =
         MakeSettings("source", "destination", kPassword, TypeIndex(0), Method::BlockKeystream, Direction::Encrypt);
     alignas(CJobContext) unsigned char abStorage[sizeof(CJobContext)];
-    auto* pContext = new (abStorage) CJobContext(settings, host);
+    auto* pContext = new (abStorage) CJobContext(settings, host, PosixFileLayer());
     ASSERT_EQ(pContext->Settings().strPassword, kPassword);
     ASSERT_TRUE(StorageHolds(abStorage, sizeof abStorage, kPassword));
     pContext->~CJobContext();
@@ -50,7 +50,7 @@ TEST(SecretWipe, TypedAndEncodedPasswordAreWipedWhenTheJobEnds)
         MakeSettings("source", "destination", strTyped, TypeIndex(0), Method::BlockKeystream, Direction::Encrypt);
     settings.strPasswordEncoding = "CP1252";
     alignas(CJobContext) unsigned char abStorage[sizeof(CJobContext)];
-    auto* pContext = new (abStorage) CJobContext(settings, host);
+    auto* pContext = new (abStorage) CJobContext(settings, host, PosixFileLayer());
     ASSERT_EQ(pContext->PreparePassword(), 0);
     ASSERT_EQ(pContext->Settings().strPassword, strEncoded);
     ASSERT_TRUE(StorageHolds(abStorage, sizeof abStorage, strTyped));
