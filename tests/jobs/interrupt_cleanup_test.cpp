@@ -51,8 +51,10 @@ int RunJobInChild(const JobSettings& settings, int nSignal, Before before, bool 
         waitpid(nChild, &nStatus, 0);
         return nStatus;
     }
-    if (before == Before::IgnoreTheSignal)
-        signal(nSignal, SIG_IGN);
+    // The test runner may itself have been started under nohup: the child starts
+    // from the default disposition unless the case is the one that ignores it.
+    if (nSignal != 0)
+        signal(nSignal, before == Before::IgnoreTheSignal ? SIG_IGN : SIG_DFL);
     if (before == Before::LimitFileSize) {
         const rlimit limit{65536, 65536};
         setrlimit(RLIMIT_FSIZE, &limit);
