@@ -16,8 +16,14 @@ public:
     void MakeBlock(unsigned char* pKey, uint32_t nKeyLength, int32_t nType, int32_t nBlockSize);
     void Process(unsigned char* pData, int32_t nLength);
 
+    // Where Process reports its progress: set by the caller.
+    ProgressState m_progress;
+
+private:
+    // The tests' view of the block and its sizes (defined by the tests only).
+    friend struct CipherTestSeam;
+
     unsigned char m_abBlock[256];
     int32_t m_nBlockSize;
     int32_t m_nKeyLen;
-    ProgressState m_progress;
 };

@@ -103,13 +103,12 @@ struct StepperTables {
     }
 };
 
-const StepperTables& TablesFor(const CLfsrCipher& cipher)
+const StepperTables& TablesFor(const RegisterConstants& reg1, const RegisterConstants& reg2,
+                               const RegisterConstants& reg3)
 {
     // Built once from the fixed masks; about 150 KB, shared by every job.
-    static const std::unique_ptr<const StepperTables> tables = std::make_unique<const StepperTables>(
-        RegisterConstants{cipher.m_nMask1, cipher.m_nOr1, cipher.m_nAnd1},
-        RegisterConstants{cipher.m_nMask2, cipher.m_nOr2, cipher.m_nAnd2},
-        RegisterConstants{cipher.m_nMask3, cipher.m_nOr3, cipher.m_nAnd3});
+    static const std::unique_ptr<const StepperTables> tables =
+        std::make_unique<const StepperTables>(reg1, reg2, reg3);
     return *tables;
 }
 
@@ -117,7 +116,9 @@ const StepperTables& TablesFor(const CLfsrCipher& cipher)
 
 void LfsrXorKeystream(CLfsrCipher& cipher, unsigned char* pBuffer, int32_t nLength)
 {
-    const StepperTables& t = TablesFor(cipher);
+    const StepperTables& t = TablesFor(RegisterConstants{cipher.m_nMask1, cipher.m_nOr1, cipher.m_nAnd1},
+                                       RegisterConstants{cipher.m_nMask2, cipher.m_nOr2, cipher.m_nAnd2},
+                                       RegisterConstants{cipher.m_nMask3, cipher.m_nOr3, cipher.m_nAnd3});
     uint32_t nReg1 = cipher.m_nReg1, nReg2 = cipher.m_nReg2, nReg3 = cipher.m_nReg3;
     for (int32_t i = 0; i < nLength; ++i) {
         const uint32_t nLow1 = nReg1 & 0xFFu;

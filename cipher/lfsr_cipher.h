@@ -19,7 +19,15 @@ public:
     // registers where the keystream ends.
     void XorKeystream(unsigned char* pBuffer, int32_t nLength);
 
+    // Where Process and XorKeystream report their progress: set by the caller.
     ProgressState m_progress;
+
+private:
+    // The table-driven generator steps the same registers with the same masks.
+    friend void LfsrXorKeystream(CLfsrCipher& cipher, unsigned char* pBuffer, int32_t nLength);
+    // The tests' view of the key string and the registers (defined by the tests only).
+    friend struct CipherTestSeam;
+
     std::string m_strKey;
     uint32_t m_nReg1, m_nReg2, m_nReg3;
     uint32_t m_nMask1, m_nMask2, m_nMask3;

@@ -11,13 +11,15 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/rotate.h"
 #include "test_bytes.h"
+#include "cipher_test_seam.h"
 #include "vector_file.h"
 
 namespace {
 
 Bytes BlockOf(const CBlockKeystreamCipher& cipher)
 {
-    return Bytes(cipher.m_abBlock, cipher.m_abBlock + cipher.m_nBlockSize);
+    const unsigned char* pBlock = CipherTestSeam::Block(cipher);
+    return Bytes(pBlock, pBlock + CipherTestSeam::BlockSize(cipher));
 }
 
 // The keystream block built with OpenSSL's MD5 and zlib's CRC-32 from a key that
@@ -56,8 +58,8 @@ TEST_P(KeystreamBlock, IsBuiltFromTheShuffledAndRotatedKey)
     const BlockCase& c = GetParam();
     const Bytes key = HexToBytes(c.pszKey);
     const CBlockKeystreamCipher cipher(key.data(), static_cast<uint32_t>(key.size()), c.nType);
-    EXPECT_EQ(cipher.m_nBlockSize, c.nBlockSize);
-    EXPECT_EQ(cipher.m_nKeyLen, static_cast<int32_t>(key.size()));
+    EXPECT_EQ(CipherTestSeam::BlockSize(cipher), c.nBlockSize);
+    EXPECT_EQ(CipherTestSeam::KeyLength(cipher), static_cast<int32_t>(key.size()));
     EXPECT_EQ(BytesToHex(BlockOf(cipher)), BytesToHex(ReferenceBlock(HexToBytes(c.pszTransformedKey), c.nBlockSize)));
 }
 
@@ -85,7 +87,7 @@ TEST(KeystreamBlockSize, FollowsTheUnreducedType)
     } cases[] = {{INT32_MIN, 64}, {-1, 64}, {0, 128}, {7, 128}, {8, 256}, {15, 256}, {16, 64}, {4096, 64}};
     for (const auto& c : cases) {
         const CBlockKeystreamCipher cipher(reinterpret_cast<const unsigned char*>("k"), 1, c.nType);
-        EXPECT_EQ(cipher.m_nBlockSize, c.nBlockSize) << "type " << c.nType;
+        EXPECT_EQ(CipherTestSeam::BlockSize(cipher), c.nBlockSize) << "type " << c.nType;
     }
 }
 
@@ -95,9 +97,9 @@ TEST(BlockKeystreamCipher, NullOrEmptyKeyUsesThe30ByteDefaultKey)
     const CBlockKeystreamCipher fromNull(nullptr, 0, 3);
     const CBlockKeystreamCipher fromNullWithCount(nullptr, 3, 3);
     const CBlockKeystreamCipher fromEmpty(abKey, 0, 3);
-    EXPECT_EQ(fromNull.m_nKeyLen, 30);
-    EXPECT_EQ(fromNullWithCount.m_nKeyLen, 30);
-    EXPECT_EQ(fromEmpty.m_nKeyLen, 30);
+    EXPECT_EQ(CipherTestSeam::KeyLength(fromNull), 30);
+    EXPECT_EQ(CipherTestSeam::KeyLength(fromNullWithCount), 30);
+    EXPECT_EQ(CipherTestSeam::KeyLength(fromEmpty), 30);
     EXPECT_EQ(BlockOf(fromNullWithCount), BlockOf(fromNull));
     EXPECT_EQ(BlockOf(fromEmpty), BlockOf(fromNull));
     EXPECT_NE(BlockOf(CBlockKeystreamCipher(abKey, 3, 3)), BlockOf(fromNull));

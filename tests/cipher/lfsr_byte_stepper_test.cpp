@@ -6,6 +6,7 @@
 
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
+#include "cipher_test_seam.h"
 #include "vector_file.h"
 
 namespace {
@@ -19,9 +20,9 @@ TEST(LfsrByteStepper, MatchesTheBitLoopFromAnyRegisters)
         // All-ones and single-bit registers reach the masks' edges; the rest are random.
         const uint32_t anEdge[] = {0xFFFFFFFFu, 0x80000000u, 0x00000001u, 0xC0000001u};
         const auto Pick = [&](int k) { return nCase < 4 ? anEdge[(nCase + k) % 4] : static_cast<uint32_t>(rng()); };
-        reference.m_nReg1 = fast.m_nReg1 = Pick(0);
-        reference.m_nReg2 = fast.m_nReg2 = Pick(1);
-        reference.m_nReg3 = fast.m_nReg3 = Pick(2);
+        const std::array<uint32_t, 3> anStart = {Pick(0), Pick(1), Pick(2)};
+        CipherTestSeam::SetRegisters(reference, anStart);
+        CipherTestSeam::SetRegisters(fast, anStart);
         const int32_t nLength = nCase % 3 == 0 ? 0 : 1 + static_cast<int32_t>(rng() % 300);
         Bytes expected(static_cast<size_t>(nLength));
         for (auto& b : expected)
@@ -30,9 +31,7 @@ TEST(LfsrByteStepper, MatchesTheBitLoopFromAnyRegisters)
         reference.XorKeystream(expected.data(), nLength);
         LfsrXorKeystream(fast, actual.data(), nLength);
         ASSERT_EQ(actual, expected) << "case " << nCase;
-        EXPECT_EQ(fast.m_nReg1, reference.m_nReg1);
-        EXPECT_EQ(fast.m_nReg2, reference.m_nReg2);
-        EXPECT_EQ(fast.m_nReg3, reference.m_nReg3);
+        EXPECT_EQ(CipherTestSeam::Registers(fast), CipherTestSeam::Registers(reference));
     }
 }
 

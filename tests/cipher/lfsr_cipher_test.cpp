@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cipher/lfsr_cipher.h"
+#include "cipher_test_seam.h"
 #include "vector_file.h"
 
 namespace {
@@ -41,10 +42,10 @@ TEST_P(LfsrSetKey, DerivesKeyStringAndRegisters)
     const KeyCase& c = GetParam();
     CLfsrCipher cipher;
     cipher.SetKey(c.strPassword.c_str(), c.nType);
-    EXPECT_EQ(BytesToHex(Bytes(cipher.m_strKey.begin(), cipher.m_strKey.end())), c.pszKey);
-    EXPECT_EQ(cipher.m_nReg1, c.anRegisters[0]);
-    EXPECT_EQ(cipher.m_nReg2, c.anRegisters[1]);
-    EXPECT_EQ(cipher.m_nReg3, c.anRegisters[2]);
+    const std::string& strKey = CipherTestSeam::KeyString(cipher);
+    EXPECT_EQ(BytesToHex(Bytes(strKey.begin(), strKey.end())), c.pszKey);
+    const std::array<uint32_t, 3> anExpected = {c.anRegisters[0], c.anRegisters[1], c.anRegisters[2]};
+    EXPECT_EQ(CipherTestSeam::Registers(cipher), anExpected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -125,7 +126,7 @@ TEST(LfsrCipher, LengthOfZeroOrLessTransformsNothingButSetsTheKey)
         cipher.Process("abc", abData, nLength, 4095);
         EXPECT_EQ(abData[0], 1);
         EXPECT_EQ(abData[3], 4);
-        EXPECT_EQ(cipher.m_strKey, "abc");
+        EXPECT_EQ(CipherTestSeam::KeyString(cipher), "abc");
     }
 }
 

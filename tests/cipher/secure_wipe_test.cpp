@@ -14,6 +14,7 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/secure_wipe.h"
+#include "cipher_test_seam.h"
 
 namespace {
 
@@ -89,10 +90,11 @@ TEST(EngineWipe, BlockKeystreamCipherLeavesNoKeystreamBlock)
         [&](CBlockKeystreamCipher& engine, const unsigned char* pStorage) {
             unsigned char abData[300] = {};
             engine.Process(abData, sizeof abData);
-            ASSERT_FALSE(AllZero(engine.m_abBlock, sizeof engine.m_abBlock));
-            nOffset = static_cast<size_t>(engine.m_abBlock - pStorage);
+            const unsigned char* pBlock = CipherTestSeam::Block(engine);
+            ASSERT_FALSE(AllZero(pBlock, CipherTestSeam::BlockCapacity()));
+            nOffset = static_cast<size_t>(pBlock - pStorage);
         });
-    EXPECT_TRUE(AllZero(storage.data() + nOffset, sizeof(CBlockKeystreamCipher::m_abBlock)));
+    EXPECT_TRUE(AllZero(storage.data() + nOffset, CipherTestSeam::BlockCapacity()));
 }
 
 TEST(EngineWipe, LfsrCipherLeavesNoKeyStringOrRegisters)
@@ -104,8 +106,8 @@ TEST(EngineWipe, LfsrCipherLeavesNoKeyStringOrRegisters)
         [&](CLfsrCipher& engine, const unsigned char* pStorage) {
             unsigned char abData[64] = {};
             engine.Process("pw", abData, sizeof abData, 3);
-            strKey = engine.m_strKey;
-            for (const uint32_t* pRegister : {&engine.m_nReg1, &engine.m_nReg2, &engine.m_nReg3})
+            strKey = CipherTestSeam::KeyString(engine);
+            for (const uint32_t* pRegister : CipherTestSeam::RegisterPlaces(engine))
                 registerOffsets.push_back(static_cast<size_t>(reinterpret_cast<const unsigned char*>(pRegister) - pStorage));
         });
     // A short key string lives inside the object, where the test can see it.
