@@ -47,7 +47,11 @@ else
   targets=("$@")
 fi
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# A run frees a few MiB at most (a batch of method 2 chunks is one), so a 16 MiB
+# quarantine still holds every block freed in the run and catches its use after
+# free. The default 256 MiB sends each run's allocations to fresh pages, whose
+# faults cost a tenth of the executions.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=16}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
 # The trailer's magic words and header fields help every target that reads trailers.
