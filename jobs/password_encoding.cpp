@@ -2,68 +2,110 @@
 
 #include <iconv.h>
 
+#include <map>
+#include <mutex>
+
 #include "cipher/secure_wipe.h"
 
 namespace {
 
 const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
-// One conversion from UTF-8, closed with the object.
-class CConverter {
+// 0x01 to 0x7F, which every code page a password may be in writes as they are.
+std::string AsciiCharacters()
+{
+    std::string strAscii;
+    for (int c = 1; c < 0x80; ++c)
+        strAscii += static_cast<char>(c);
+    return strAscii;
+}
+
+// Opening a converter loads its module and closing the last one unloads it again:
+// matching a password against every code page did that fourteen times per try.
+// A converter for an encoding that keeps ASCII as it is (every code page a
+// password may be in) is opened once and kept for the life of the process; a
+// conversion holds the lock, since a converter carries its shift state. Others
+// (UTF-16 and the like, which write a byte order mark on a converter's first use
+// only) get a fresh converter each time, as before.
+class CConverters {
 public:
-    // No name is the locale's encoding to iconv, which is no choice the user made.
-    explicit CConverter(const std::string& strEncoding)
-        : m_converter(strEncoding.empty() || strEncoding.find('/') != std::string::npos
-                          ? kNoConverter
-                          : iconv_open(strEncoding.c_str(), "UTF-8"))
+    // All of strText in strEncoding into pOut; false when the encoding cannot be
+    // opened, on a character it lacks, bytes that are no UTF-8, or an output that
+    // does not fit.
+    bool Convert(const std::string& strEncoding, const std::string& strText, char* pOut, size_t nRoom,
+                 size_t& nWritten)
     {
+        // No name is the locale's encoding to iconv, which is no choice the user made.
+        if (strEncoding.empty() || strEncoding.find('/') != std::string::npos)
+            return false;
+        const std::lock_guard lock(m_mutex);
+        const auto kept = m_kept.find(strEncoding);
+        if (kept != m_kept.end())
+            return ConvertWith(kept->second, strText, pOut, nRoom, nWritten);
+        const iconv_t converter = iconv_open(strEncoding.c_str(), "UTF-8");
+        if (converter == kNoConverter)
+            return false;
+        const bool bConverted = ConvertWith(converter, strText, pOut, nRoom, nWritten);
+        if (KeepsAscii(converter))
+            m_kept.emplace(strEncoding, converter);
+        else
+            iconv_close(converter);
+        return bConverted;
     }
-    ~CConverter()
-    {
-        if (m_converter != kNoConverter)
-            iconv_close(m_converter);
-    }
-    CConverter(const CConverter&) = delete;
-    CConverter& operator=(const CConverter&) = delete;
 
-    bool Opened() const { return m_converter != kNoConverter; }
-
-    // All of strText into pOut; false on a character the encoding lacks, bytes
-    // that are no UTF-8, or an output that does not fit.
-    bool Convert(const std::string& strText, char* pOut, size_t nRoom, size_t& nWritten)
+private:
+    static bool ConvertWith(iconv_t converter, const std::string& strText, char* pOut, size_t nRoom,
+                            size_t& nWritten)
     {
+        const auto nFailed = static_cast<size_t>(-1);
+        // Whatever the last conversion left (a failure mid-way may leave a shift
+        // state), this one starts from the initial state.
+        iconv(converter, nullptr, nullptr, nullptr, nullptr);
         // iconv's prototype takes a non-const input pointer but only reads through it.
         char* pIn = const_cast<char*>(strText.data());
         size_t nInLeft = strText.size();
         size_t nOutLeft = nRoom;
-        const auto nFailed = static_cast<size_t>(-1);
-        if (iconv(m_converter, &pIn, &nInLeft, &pOut, &nOutLeft) == nFailed || nInLeft != 0)
+        if (iconv(converter, &pIn, &nInLeft, &pOut, &nOutLeft) == nFailed || nInLeft != 0)
             return false;
         // An encoding with shift states ends in its initial state, as a whole
         // string of it does.
-        if (iconv(m_converter, nullptr, nullptr, &pOut, &nOutLeft) == nFailed)
+        if (iconv(converter, nullptr, nullptr, &pOut, &nOutLeft) == nFailed)
             return false;
         nWritten = nRoom - nOutLeft;
         return true;
     }
 
-private:
-    iconv_t m_converter;
+    // Whether a used converter writes the characters 0x01 to 0x7F as they are.
+    static bool KeepsAscii(iconv_t converter)
+    {
+        const std::string strAscii = AsciiCharacters();
+        std::string strOut(strAscii.size() + 16, '\0');
+        size_t nWritten = 0;
+        return ConvertWith(converter, strAscii, strOut.data(), strOut.size(), nWritten) &&
+               strOut.compare(0, nWritten, strAscii) == 0 && nWritten == strAscii.size();
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, iconv_t> m_kept;
 };
+
+// Never destroyed: a job may still be converting on its thread while the process exits.
+CConverters& Converters()
+{
+    static auto* pConverters = new CConverters;
+    return *pConverters;
+}
 
 } // namespace
 
 bool EncodePassword(const std::string& strText, const std::string& strEncoding, std::string& strBytes)
 {
     SecureWipe(strBytes);
-    CConverter converter(strEncoding);
-    if (!converter.Opened())
-        return false;
     // Four bytes for each byte of UTF-8 hold UTF-32 of ASCII, the widest case;
     // the rest is room for a byte order mark or a final shift sequence.
     CWipedBytes output(4 * strText.size() + 16);
     size_t nWritten = 0;
-    if (!converter.Convert(strText, reinterpret_cast<char*>(output.Data()), output.Size(), nWritten))
+    if (!Converters().Convert(strEncoding, strText, reinterpret_cast<char*>(output.Data()), output.Size(), nWritten))
         return false;
     strBytes.assign(reinterpret_cast<const char*>(output.Data()), nWritten);
     return true;
@@ -71,9 +113,7 @@ bool EncodePassword(const std::string& strText, const std::string& strEncoding, 
 
 bool IsPasswordEncoding(const std::string& strEncoding)
 {
-    std::string strAscii;
-    for (int c = 1; c < 0x80; ++c)
-        strAscii += static_cast<char>(c);
+    const std::string strAscii = AsciiCharacters();
     std::string strBytes;
     return EncodePassword(strAscii, strEncoding, strBytes) && strBytes == strAscii;
 }

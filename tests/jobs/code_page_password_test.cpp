@@ -194,6 +194,35 @@ TEST(PasswordEncodings, OnlyThoseThatKeepAsciiAndChangeNothingSilently)
         EXPECT_FALSE(IsPasswordEncoding(pszName)) << pszName;
 }
 
+// Converters are kept between calls: each call must still write what a fresh
+// converter writes, whatever the calls before it left behind (a shift state after
+// a failure mid-way, a byte order mark already written).
+TEST(PasswordEncodings, EveryCallWritesWhatTheFirstDid)
+{
+    struct Row {
+        const char* pszEncoding;
+        const char* pszText;     // converts
+        const char* pszFailing;  // fails after a character that changes the state
+    };
+    const Row rows[] = {
+        {"ISO-2022-JP", "a\u6F22b", "\u6F22\u20AC"},  // kanji shift in, then no euro
+        {"CP932", "\u6F22\u5B57", "\u6F22\u20AC"},
+        {"CP1252", "Gr\u00FC\u00DFe", "\u00FC\u6F22"},
+        {"UTF-16", "ab", "a\xFF"},  // a byte order mark on every call, and no UTF-8 after it
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.pszEncoding);
+        std::string strFirst;
+        ASSERT_TRUE(EncodePassword(row.pszText, row.pszEncoding, strFirst));
+        std::string strBytes;
+        EXPECT_FALSE(EncodePassword(row.pszFailing, row.pszEncoding, strBytes));
+        for (int nCall = 0; nCall < 2; ++nCall) {
+            ASSERT_TRUE(EncodePassword(row.pszText, row.pszEncoding, strBytes));
+            EXPECT_EQ(strBytes, strFirst);
+        }
+    }
+}
+
 struct MatchCase {
     const char* pszName;
     std::string strTyped;
