@@ -39,21 +39,44 @@ public:
         if (strEncoding.empty() || strEncoding.find('/') != std::string::npos)
             return false;
         const std::lock_guard lock(m_mutex);
-        const auto kept = m_kept.find(strEncoding);
-        if (kept != m_kept.end())
-            return ConvertWith(kept->second, strText, pOut, nRoom, nWritten);
-        const iconv_t converter = iconv_open(strEncoding.c_str(), "UTF-8");
-        if (converter == kNoConverter)
-            return false;
-        const bool bConverted = ConvertWith(converter, strText, pOut, nRoom, nWritten);
-        if (KeepsAscii(converter))
-            m_kept.emplace(strEncoding, converter);
-        else
-            iconv_close(converter);
+        const iconv_t kept = KeptConverter(strEncoding);
+        if (kept == kNoConverter)
+            return ConvertFresh(strEncoding, strText, pOut, nRoom, nWritten);
+        const bool bConverted = ConvertWith(kept, strText, pOut, nRoom, nWritten);
+        Scrub(kept, strText.size());
         return bConverted;
     }
 
 private:
+    // The converter kept for an encoding that keeps ASCII, opened on first use;
+    // kNoConverter for any other encoding, or one iconv does not know.
+    iconv_t KeptConverter(const std::string& strEncoding)
+    {
+        const auto kept = m_kept.find(strEncoding);
+        if (kept != m_kept.end())
+            return kept->second;
+        const iconv_t converter = iconv_open(strEncoding.c_str(), "UTF-8");
+        if (converter == kNoConverter)
+            return kNoConverter;
+        if (!KeepsAscii(converter)) {
+            iconv_close(converter);
+            return kNoConverter;
+        }
+        m_kept.emplace(strEncoding, converter);
+        return converter;
+    }
+
+    static bool ConvertFresh(const std::string& strEncoding, const std::string& strText, char* pOut, size_t nRoom,
+                             size_t& nWritten)
+    {
+        const iconv_t converter = iconv_open(strEncoding.c_str(), "UTF-8");
+        if (converter == kNoConverter)
+            return false;
+        const bool bConverted = ConvertWith(converter, strText, pOut, nRoom, nWritten);
+        iconv_close(converter);
+        return bConverted;
+    }
+
     static bool ConvertWith(iconv_t converter, const std::string& strText, char* pOut, size_t nRoom,
                             size_t& nWritten)
     {
@@ -75,7 +98,18 @@ private:
         return true;
     }
 
-    // Whether a used converter writes the characters 0x01 to 0x7F as they are.
+    // A converter of several steps keeps the characters it passed between them in
+    // buffers of its own. Converting as many spaces overwrites them, so that a
+    // password does not stay in a converter kept for the life of the process.
+    static void Scrub(iconv_t converter, size_t nLength)
+    {
+        const std::string strSpaces(nLength, ' ');
+        CWipedBytes scratch(nLength + 16);
+        size_t nWritten = 0;
+        ConvertWith(converter, strSpaces, reinterpret_cast<char*>(scratch.Data()), scratch.Size(), nWritten);
+    }
+
+    // Whether a converter writes the characters 0x01 to 0x7F as they are.
     static bool KeepsAscii(iconv_t converter)
     {
         const std::string strAscii = AsciiCharacters();
