@@ -162,11 +162,16 @@ Bytes ContentOfShape(uint8_t nShape, size_t nChunk, const uint8_t* pData, size_t
             content[k] = static_cast<unsigned char>(k * 131 + 7);
         return content;
     }
-    Bytes content;
-    content.reserve(nLength + nSize);
-    while (content.size() < nLength)
-        content.insert(content.end(), pData, pData + nSize);
-    content.resize(nLength);
+    // The data over and over: copying what is filled already doubles it each time,
+    // where appending a one-byte input a byte at a time took a tenth of every run.
+    Bytes content(nLength);
+    size_t nFilled = std::min(nSize, nLength);
+    std::copy_n(pData, nFilled, content.begin());
+    while (nFilled < nLength) {
+        const size_t nCopy = std::min(nFilled, nLength - nFilled);
+        std::copy_n(content.begin(), nCopy, content.begin() + static_cast<long>(nFilled));
+        nFilled += nCopy;
+    }
     return content;
 }
 
