@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -26,7 +27,8 @@ void PrintTo(BlowfishPath path, std::ostream* pStream)
 
 namespace {
 
-constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512};
+constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512,
+                                   BlowfishPath::Avx512Vbmi};
 
 #define SKIP_WITHOUT(path)                                                                                  \
     if (!ProcessorRuns(path))                                                                               \
@@ -87,13 +89,15 @@ TEST_P(BlowfishLanesMatchBufferOperations, InEveryModeAndDirection)
 }
 
 // Lane counts around every path's register widths (4 scalar lanes, 8 and 16 per
-// register, two registers at once): partial registers, a second pass, one lane.
+// register, two registers at once, 64 byte-sliced lanes): partial registers, a
+// second and a third pass, one lane.
 INSTANTIATE_TEST_SUITE_P(
     Lanes, BlowfishLanesMatchBufferOperations,
     testing::Combine(testing::ValuesIn(kPaths),
                      testing::Values(LaneCase{1, 8}, LaneCase{3, 24}, LaneCase{4, 32768}, LaneCase{5, 64},
                                      LaneCase{9, 4096}, LaneCase{16, 1024}, LaneCase{17, 40}, LaneCase{32, 2048},
-                                     LaneCase{33, 16}, LaneCase{70, 256})),
+                                     LaneCase{33, 16}, LaneCase{64, 1024}, LaneCase{70, 256},
+                                     LaneCase{130, 32})),
     [](const auto& paramInfo) {
         const LaneCase& laneCase = std::get<1>(paramInfo.param);
         return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" + std::to_string(laneCase.nLanes) +
@@ -102,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BlowfishLanesOnEveryPath : public testing::TestWithParam<BlowfishPath> {};
 
-// Every record as one lane and as 33 lanes of the same input (a full set of two
-// registers and a lone lane after it): each lane must give the published output.
+// Every record as one lane and as 33 and 65 lanes of the same input (a full set of
+// lanes and a lone lane after it, for the gathers' two registers and for the 64
+// byte-sliced lanes): each lane must give the published output.
 TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
 {
     const BlowfishPath path = GetParam();
@@ -118,7 +123,7 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
         const BlowfishMode mode = vector.mode;
         const CBlowfish bf = vector.Engine();
         const auto nLength = static_cast<uint32_t>(in.size());
-        for (const int nLanes : {1, 33}) {
+        for (const int nLanes : {1, 33, 65}) {
             std::vector<Bytes> buffers(static_cast<size_t>(nLanes), in);
             std::vector<BlowfishLane> lanes;
             for (Bytes& buffer : buffers)
@@ -179,7 +184,7 @@ TEST_P(BlowfishLanesOnEveryPath, CountTheCallsOfThePathThatRan)
 {
     const BlowfishPath path = GetParam();
     SKIP_WITHOUT(path);
-    uint64_t anBefore[3];
+    uint64_t anBefore[std::size(kPaths)];
     for (const BlowfishPath each : kPaths)
         anBefore[static_cast<int>(each)] = BlowfishPathCalls(each);
     const CBlowfish bf(nullptr, 0, 0, nullptr);
@@ -215,6 +220,12 @@ TEST(BlowfishPaths, ARequestOnlyNarrows)
         {BlowfishPath::Avx512, nullptr, BlowfishPath::Avx512},
         {BlowfishPath::Avx512, "", BlowfishPath::Avx512},
         {BlowfishPath::Avx512, "avx512", BlowfishPath::Avx512},
+        {BlowfishPath::Avx512Vbmi, nullptr, BlowfishPath::Avx512Vbmi},
+        {BlowfishPath::Avx512Vbmi, "avx512vbmi", BlowfishPath::Avx512Vbmi},
+        {BlowfishPath::Avx512Vbmi, "avx512", BlowfishPath::Avx512},
+        {BlowfishPath::Avx512Vbmi, "avx2", BlowfishPath::Avx2},
+        {BlowfishPath::Avx512, "avx512vbmi", BlowfishPath::Avx512},
+        {BlowfishPath::Avx2, "avx512vbmi", BlowfishPath::Avx2},
         {BlowfishPath::Avx512, "avx2", BlowfishPath::Avx2},
         {BlowfishPath::Avx512, "scalar", BlowfishPath::Scalar},
         {BlowfishPath::Avx2, "avx512", BlowfishPath::Avx2},
@@ -223,6 +234,7 @@ TEST(BlowfishPaths, ARequestOnlyNarrows)
         {BlowfishPath::Avx512, "AVX2", BlowfishPath::Scalar},
         {BlowfishPath::Avx512, "avx2 ", BlowfishPath::Scalar},
         {BlowfishPath::Avx512, "fastest", BlowfishPath::Scalar},
+        {BlowfishPath::Avx512Vbmi, "avx512-vbmi", BlowfishPath::Scalar},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NarrowedBlowfishPath(c.widest, c.pszRequest), c.expected)
