@@ -17,6 +17,7 @@
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
+#include "jobs/chunk_pipeline.h"
 #include "jobs/file_layer.h"
 #include "jobs/worker_pool.h"
 #include "res/message_ids.h"
@@ -183,12 +184,16 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
     if (!ProcessorRuns(path))
         GTEST_SKIP() << "this processor has no " << BlowfishPathName(path) << " path; its jobs are not tested here";
     const CScopedEnvironment forcedPath(kBlowfishPathVariable, BlowfishPathName(path));
+    constexpr size_t kBatch = ChunkBatch::kMaxChunks;
     const CScopedEnvironment threads(kJobThreadsVariable, std::to_string(nThreads).c_str());
     const struct {
         size_t nPlain;
         int32_t nType;
-    } cases[] = {{3, 8}, {32 * kBlowfishChunk, 4}, {33 * kBlowfishChunk + 1, 0}, {37 * kBlowfishChunk + 4, 7},
-                 {70 * kBlowfishChunk + 6, 2}};
+    } cases[] = {{3, 8},
+                 {kBatch * kBlowfishChunk, 4},
+                 {(kBatch + 1) * kBlowfishChunk + 1, 0},
+                 {(kBatch + 5) * kBlowfishChunk + 4, 7},
+                 {(2 * kBatch + 6) * kBlowfishChunk + 6, 2}};
     CTempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nPlain << " bytes, type " << c.nType);
