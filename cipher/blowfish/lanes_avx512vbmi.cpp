@@ -25,6 +25,9 @@ namespace {
 
 constexpr int kWidth = 64;     // bytes per register: one per chain
 constexpr int kMaxGroups = 1;  // 64 chains already keep the permutes busy
+// A register costs the same however few of its lanes are real, and runs about three
+// times as fast as the scalar lanes: below a third of it, these go the scalar way.
+constexpr int kFewestLanes = kWidth / 3;
 
 // One 32-bit word of every chain: b[n] holds byte n (of significance 2^(8n)).
 struct ByteSlicedWords {
@@ -223,7 +226,12 @@ struct VbmiUnit {
 void RunLanesAvx512Vbmi(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
                         LaneOperation op)
 {
-    RunLaneSets<VbmiUnit, kWidth, kMaxGroups>(bf, pLanes, nLanes, nLength, op);
+    const int nWhole = nLanes / kWidth * kWidth;
+    const int nVector = nLanes - nWhole >= kFewestLanes ? nLanes : nWhole;
+    if (nVector > 0)
+        RunLaneSets<VbmiUnit, kWidth, kMaxGroups>(bf, pLanes, nVector, nLength, op);
+    if (nVector < nLanes)
+        RunLanesScalar(bf, pLanes + nVector, nLanes - nVector, nLength, op);
 }
 
 #endif

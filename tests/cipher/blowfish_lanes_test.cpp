@@ -139,7 +139,9 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
 }
 
 // Lanes past the caller's count are filled in from the first lane on the vector
-// paths; none of that may reach memory beside the caller's buffers.
+// paths; none of that may reach memory beside the caller's buffers. Three lanes
+// leave most of a gather register empty, 35 most of a byte-sliced one (fewer go
+// the scalar way there).
 TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
 {
     const BlowfishPath path = GetParam();
@@ -147,22 +149,25 @@ TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
     const CBlowfish bf(nullptr, 0, 4, nullptr);
     constexpr uint32_t kLength = 64;
     constexpr size_t kGuard = 64;
-    // Three lanes, with room around each that must stay as it was.
-    constexpr size_t kStride = kLength + 2 * kGuard;
-    Bytes arena(3 * kStride, 0xA5);
-    std::vector<BlowfishLane> lanes;
-    for (size_t n = 0; n < 3; ++n) {
-        unsigned char* pLane = arena.data() + n * kStride + kGuard;
-        lanes.push_back({pLane, pLane});
-    }
-    Bytes expected = arena;
     const Bytes lane(kLength, 0xA5);
     Bytes enciphered(kLength);
     bf.Encrypt(lane.data(), enciphered.data(), kLength, BlowfishMode::Cbc);
-    for (size_t n = 0; n < 3; ++n)
-        std::copy(enciphered.begin(), enciphered.end(), expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
-    RunLanes(path, true, bf, lanes, kLength, BlowfishMode::Cbc);
-    EXPECT_EQ(arena, expected);
+    for (const size_t nLanes : {3, 35}) {
+        // Room around each lane that must stay as it was.
+        constexpr size_t kStride = kLength + 2 * kGuard;
+        Bytes arena(nLanes * kStride, 0xA5);
+        std::vector<BlowfishLane> lanes;
+        for (size_t n = 0; n < nLanes; ++n) {
+            unsigned char* pLane = arena.data() + n * kStride + kGuard;
+            lanes.push_back({pLane, pLane});
+        }
+        Bytes expected = arena;
+        for (size_t n = 0; n < nLanes; ++n)
+            std::copy(enciphered.begin(), enciphered.end(),
+                      expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
+        RunLanes(path, true, bf, lanes, kLength, BlowfishMode::Cbc);
+        EXPECT_EQ(arena, expected) << nLanes << " lanes";
+    }
 }
 
 TEST_P(BlowfishLanesOnEveryPath, RefuseALengthThatIsNotWholeBlocksBeforeTouchingAnything)
