@@ -2,7 +2,7 @@
 // set-up per chunk, as a fresh engine object for every chunk would; the "Blocks"
 // ones time the bulk transformation alone. The "Job" ones are the paths the file
 // jobs take: the set-up made once per job (the chunk keystream of methods 0 and 1,
-// the Blowfish key schedule), and Blowfish chunks as lanes, 32 at a time, on each
+// the Blowfish key schedule), and Blowfish chunks as lanes, 64 at a time, on each
 // of the lane paths.
 // OpenSSL's Blowfish and MD5 run the same work as anchors.
 //
@@ -187,12 +187,13 @@ void BM_BlowfishBlocks(benchmark::State& state)
 }
 BENCHMARK(BM_BlowfishBlocks)->ArgName("mode")->Apply(EachMode);
 
-// The Blowfish job's path: one key schedule for the job, a batch of 32 chunks as
+// The Blowfish job's path: one key schedule for the job, a batch of 64 chunks as
 // lanes side by side, laid out as the job lays them out (a small gap between chunks),
-// on each path: 0 scalar, 1 AVX2, 2 AVX-512. One thread, so comparable with OpenSSL's.
+// on each path: 0 scalar, 1 AVX2, 2 AVX-512 gathers, 3 AVX-512 VBMI byte permutes.
+// One thread, so comparable with OpenSSL's.
 void BM_BlowfishJobLanes(benchmark::State& state)
 {
-    constexpr int kLanes = 32;
+    constexpr int kLanes = 64;
     constexpr size_t kStride = kBlowfishChunk + 256;
     const auto path = static_cast<BlowfishPath>(state.range(0));
     if (!ProcessorRuns(path)) {
@@ -220,7 +221,7 @@ void BM_BlowfishJobLanes(benchmark::State& state)
     state.SetLabel(BlowfishPathName(path));
     state.SetBytesProcessed(state.iterations() * kLanes * kBlowfishChunk);
 }
-BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"path", "mode", "encrypt"})->ArgsProduct({{0, 1, 2}, {0, 1, 2}, {1, 0}});
+BENCHMARK(BM_BlowfishJobLanes)->ArgNames({"path", "mode", "encrypt"})->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {1, 0}});
 
 void BM_BlowfishDecryptBlocks(benchmark::State& state)
 {

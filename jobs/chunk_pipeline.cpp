@@ -8,6 +8,9 @@ namespace {
 // Batches in flight beyond one per worker: one being read, one being written, and
 // one to spare so that a worker that finishes early finds the next batch read.
 constexpr int kSpareSlots = 3;
+// Fewer spare batches past this, so that the memory a job takes does not grow with
+// the processors it runs on.
+constexpr size_t kRingBytes = size_t{12} << 20;
 // Room between chunks: lanes exactly 32 KiB apart would all meet in the same few
 // sets of the processor's first-level cache.
 constexpr size_t kChunkGap = 256;
@@ -23,6 +26,16 @@ size_t ChunkStride(size_t nChunk)
     return (nChunk + kChunkGap + kCacheLine - 1) / kCacheLine * kCacheLine;
 }
 
+// Every worker needs a batch of its own and one more is being read or written,
+// whatever the memory; spares only while the ring stays within kRingBytes.
+size_t SlotCount(int64_t nBatches, int nWorkers, size_t nBatchBytes)
+{
+    const int64_t nBusy = std::max(nWorkers, 1) + 1;
+    const auto nAffordable = static_cast<int64_t>(kRingBytes / std::max<size_t>(nBatchBytes, 1));
+    const int64_t nWanted = std::max(nBusy, std::min<int64_t>(nBusy - 1 + kSpareSlots, nAffordable));
+    return static_cast<size_t>(std::clamp<int64_t>(nBatches, 1, nWanted));
+}
+
 } // namespace
 
 CChunkPipeline::CChunkPipeline(CJobContext& context, int nSource, int64_t nSize, int64_t nChunk, int nWorkers,
@@ -30,7 +43,7 @@ CChunkPipeline::CChunkPipeline(CJobContext& context, int nSource, int64_t nSize,
     : m_context(context), m_nSource(nSource), m_nSize(nSize), m_nChunk(static_cast<size_t>(nChunk)),
       m_nBatchChunks(static_cast<int>(std::clamp<int64_t>(CountOf(nSize, nChunk), 1, ChunkBatch::kMaxChunks))),
       m_nBatches(CountOf(CountOf(nSize, nChunk), m_nBatchChunks)), m_transform(std::move(transform)),
-      m_slots(static_cast<size_t>(std::clamp<int64_t>(m_nBatches, 1, std::max(nWorkers, 1) + kSpareSlots))),
+      m_slots(SlotCount(m_nBatches, nWorkers, static_cast<size_t>(m_nBatchChunks) * ChunkStride(m_nChunk))),
       m_buffer(m_slots.size() * static_cast<size_t>(m_nBatchChunks) * ChunkStride(m_nChunk)),
       m_pool(static_cast<int>(std::clamp<int64_t>(m_nBatches, 1, std::max(nWorkers, 1))))
 {

@@ -14,9 +14,10 @@
 #include "jobs/worker_pool.h"
 
 // Chunks that travel together: read one after another, transformed together by
-// one worker, handed to the job together.
+// one worker, handed to the job together. As many as the widest Blowfish lane
+// path works on side by side.
 struct ChunkBatch {
-    static constexpr int kMaxChunks = 32;
+    static constexpr int kMaxChunks = 64;
     int nCount = 0;                       // chunks read into the batch
     unsigned char* apChunk[kMaxChunks] = {};
     size_t anRead[kMaxChunks] = {};       // bytes read into each
@@ -28,7 +29,7 @@ struct ChunkBatch {
 // pool of workers transform the batches as they come in, and hands them to the job
 // strictly in the order of the source, so that the job writes and reports them as
 // it would chunk by chunk: a read that fails shows up after the chunks before it.
-// Memory: a few batches per worker.
+// Memory: a few batches per worker, and never much above 12 MiB of chunks.
 class CChunkPipeline {
 public:
     // Called on a worker for every batch that holds a chunk. Each chunk has room for

@@ -5,6 +5,7 @@
 #include "cipher/byte_order.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/blowfish/lane_group.h"
+#include "cipher/blowfish/schedule_boxes.h"
 #include "cipher/blowfish/vector_lanes.h"
 
 namespace {
@@ -16,12 +17,14 @@ constexpr int kScalarLanes = 4;
 // One lane per "register": the interleaving comes from the groups alone.
 struct ScalarUnit {
     using Word = uint32_t;
+    using Boxes = ScheduleBoxes;
     using Group = LaneGroup<1>;
 
     static Word Broadcast(uint32_t n) { return n; }
     static Word Xor(Word a, Word b) { return a ^ b; }
-    static Word F(const uint32_t (&S)[4][256], Word x)
+    static Word F(const Boxes& boxes, Word x)
     {
+        const auto& S = boxes.S;
         return ((S[0][x >> 24] + S[1][(x >> 16) & 0xFF]) ^ S[2][(x >> 8) & 0xFF]) + S[3][x & 0xFF];
     }
     static void Load(const Group& group, uint32_t nPos, Word& L, Word& R)
@@ -52,6 +55,7 @@ void RunLanesOn(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLan
     CountBlowfishPathCall(path);
     switch (path) {
 #if ZELTA_HAVE_X86_VECTOR_LANES
+    case BlowfishPath::Avx512Vbmi: RunLanesAvx512Vbmi(bf, pLanes, nLanes, nLength, op); return;
     case BlowfishPath::Avx512: RunLanesAvx512(bf, pLanes, nLanes, nLength, op); return;
     case BlowfishPath::Avx2: RunLanesAvx2(bf, pLanes, nLanes, nLength, op); return;
 #endif

@@ -10,8 +10,9 @@ struct BlowfishLane {
 };
 
 // The code that runs the lanes, narrowest first: interleaved scalar rounds (every
-// processor), then the x86 vector units with eight and sixteen lanes per register.
-enum class BlowfishPath { Scalar, Avx2, Avx512 };
+// processor), then the x86 vector units with eight and sixteen lanes per register
+// (S-box look-ups as gathers), then AVX-512 byte permutes with 64 byte-sliced lanes.
+enum class BlowfishPath { Scalar, Avx2, Avx512, Avx512Vbmi };
 
 // Several buffers of one length through one key schedule side by side. Each lane
 // gets exactly what CBlowfish::Encrypt or Decrypt gives its buffer alone (its chain

@@ -8,14 +8,15 @@
 
 namespace {
 
-constexpr int kPathCount = 3;
+constexpr int kPathCount = 4;
 
 struct PathName {
     BlowfishPath path;
     const char* pszName;
 };
 constexpr PathName kPathNames[kPathCount] = {
-    {BlowfishPath::Scalar, "scalar"}, {BlowfishPath::Avx2, "avx2"}, {BlowfishPath::Avx512, "avx512"}};
+    {BlowfishPath::Scalar, "scalar"}, {BlowfishPath::Avx2, "avx2"}, {BlowfishPath::Avx512, "avx512"},
+    {BlowfishPath::Avx512Vbmi, "avx512vbmi"}};
 
 std::atomic<uint64_t> g_anPathCalls[kPathCount];
 
@@ -24,7 +25,10 @@ BlowfishPath FindWidestPath()
 #if ZELTA_HAVE_X86_VECTOR_LANES
     // These also check that the system saves the registers' state across switches.
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw"))
+    const bool bAvx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+    if (bAvx512 && __builtin_cpu_supports("avx512vbmi"))
+        return BlowfishPath::Avx512Vbmi;
+    if (bAvx512)
         return BlowfishPath::Avx512;
     if (__builtin_cpu_supports("avx2"))
         return BlowfishPath::Avx2;

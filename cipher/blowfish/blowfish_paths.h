@@ -5,11 +5,11 @@
 
 // Which lane path a processor runs, and which one a job takes.
 
-// Names a narrower path for the jobs: "scalar", "avx2" or "avx512". Unset or empty:
-// the widest path the processor has. A path wider than the processor has gives its
-// widest; any other value gives the scalar path, the safe reading of a request to
-// narrow that cannot be understood. For tests, benchmarks, and a processor whose
-// vector unit misbehaves.
+// Names a narrower path for the jobs: "scalar", "avx2", "avx512" (gathers) or
+// "avx512vbmi" (byte permutes). Unset or empty: the widest path the processor has.
+// A path wider than the processor has gives its widest; any other value gives the
+// scalar path, the safe reading of a request to narrow that cannot be understood.
+// For tests, benchmarks, and a processor whose vector unit misbehaves.
 inline constexpr char kBlowfishPathVariable[] = "ZELTACRYPT_BLOWFISH_PATH";
 
 // The widest path this processor runs (found once).

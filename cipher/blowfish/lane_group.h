@@ -12,7 +12,7 @@ struct LaneGroup {
     unsigned char* pOut;       // the first lane's output: the base of anOut
     int64_t anIn[kWidth];
     int64_t anOut[kWidth];
-    uint32_t nStoreMask;       // bit k: lane k is one of the caller's
+    uint64_t nStoreMask;       // bit k: lane k is one of the caller's
 };
 
 // Integer arithmetic: the lanes are separate buffers, and C++ pointer arithmetic
@@ -43,7 +43,7 @@ void FillLaneGroups(const BlowfishLane* pLanes, int nCount, LaneGroup<kWidth>* p
             group.anIn[k] = bReal ? AddressOffset(pLanes[0].pIn, pLanes[n].pIn) : 0;
             group.anOut[k] = bReal ? AddressOffset(pLanes[0].pOut, pLanes[n].pOut) : 0;
             if (bReal)
-                group.nStoreMask |= 1u << k;
+                group.nStoreMask |= uint64_t{1} << k;
         }
     }
 }

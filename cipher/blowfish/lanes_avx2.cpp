@@ -4,6 +4,7 @@
 
 #include "cipher/blowfish/vector_lanes.h"
 #include "cipher/blowfish/lane_group.h"
+#include "cipher/blowfish/schedule_boxes.h"
 
 #if ZELTA_HAVE_X86_VECTOR_LANES
 
@@ -22,6 +23,7 @@ constexpr int kMaxGroups = 2;  // registers of chains in flight
 
 struct Avx2Unit {
     using Word = __m256i;
+    using Boxes = ScheduleBoxes;
     using Group = LaneGroup<kWidth>;
 
     ZELTA_AVX2_INLINE static Word Broadcast(uint32_t n) { return _mm256_set1_epi32(static_cast<int>(n)); }
@@ -32,8 +34,9 @@ struct Avx2Unit {
         return _mm256_i32gather_epi32(reinterpret_cast<const int*>(box), index, 4);
     }
 
-    ZELTA_AVX2_INLINE static Word F(const uint32_t (&S)[4][256], Word x)
+    ZELTA_AVX2_INLINE static Word F(const Boxes& boxes, Word x)
     {
+        const auto& S = boxes.S;
         const Word byteMask = _mm256_set1_epi32(0xFF);
         const Word a = Gather(S[0], _mm256_srli_epi32(x, 24));
         const Word b = Gather(S[1], _mm256_and_si256(_mm256_srli_epi32(x, 16), byteMask));

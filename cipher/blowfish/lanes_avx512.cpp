@@ -5,6 +5,7 @@
 
 #include "cipher/blowfish/vector_lanes.h"
 #include "cipher/blowfish/lane_group.h"
+#include "cipher/blowfish/schedule_boxes.h"
 
 #if ZELTA_HAVE_X86_VECTOR_LANES
 
@@ -22,6 +23,7 @@ constexpr int kMaxGroups = 2;  // registers of chains in flight
 
 struct Avx512Unit {
     using Word = __m512i;
+    using Boxes = ScheduleBoxes;
     using Group = LaneGroup<kWidth>;
     static constexpr __mmask16 kAll = 0xFFFF;
 
@@ -46,8 +48,9 @@ struct Avx512Unit {
         return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), AllLanes(), index, box, 4);
     }
 
-    ZELTA_AVX512_INLINE static Word F(const uint32_t (&S)[4][256], Word x)
+    ZELTA_AVX512_INLINE static Word F(const Boxes& boxes, Word x)
     {
+        const auto& S = boxes.S;
         const Word byteMask = _mm512_set1_epi32(0xFF);
         const Word a = Gather(S[0], ShiftRight(x, 24));
         const Word b = Gather(S[1], _mm512_and_si512(ShiftRight(x, 16), byteMask));

@@ -10,6 +10,8 @@
 // The length is checked by the caller; lanes must not overlap one another.
 #if defined(__x86_64__) || defined(__i386__)
 #define ZELTA_HAVE_X86_VECTOR_LANES 1
+void RunLanesAvx512Vbmi(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
+                        LaneOperation op);
 void RunLanesAvx512(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op);
 void RunLanesAvx2(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op);
 #else

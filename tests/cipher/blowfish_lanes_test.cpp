@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <stdexcept>
@@ -26,7 +27,8 @@ void PrintTo(BlowfishPath path, std::ostream* pStream)
 
 namespace {
 
-constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512};
+constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512,
+                                   BlowfishPath::Avx512Vbmi};
 
 #define SKIP_WITHOUT(path)                                                                                  \
     if (!ProcessorRuns(path))                                                                               \
@@ -87,13 +89,15 @@ TEST_P(BlowfishLanesMatchBufferOperations, InEveryModeAndDirection)
 }
 
 // Lane counts around every path's register widths (4 scalar lanes, 8 and 16 per
-// register, two registers at once): partial registers, a second pass, one lane.
+// register, two registers at once, 64 byte-sliced lanes): partial registers, a
+// second and a third pass, one lane.
 INSTANTIATE_TEST_SUITE_P(
     Lanes, BlowfishLanesMatchBufferOperations,
     testing::Combine(testing::ValuesIn(kPaths),
                      testing::Values(LaneCase{1, 8}, LaneCase{3, 24}, LaneCase{4, 32768}, LaneCase{5, 64},
                                      LaneCase{9, 4096}, LaneCase{16, 1024}, LaneCase{17, 40}, LaneCase{32, 2048},
-                                     LaneCase{33, 16}, LaneCase{70, 256})),
+                                     LaneCase{33, 16}, LaneCase{64, 1024}, LaneCase{70, 256},
+                                     LaneCase{130, 32})),
     [](const auto& paramInfo) {
         const LaneCase& laneCase = std::get<1>(paramInfo.param);
         return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" + std::to_string(laneCase.nLanes) +
@@ -102,8 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 class BlowfishLanesOnEveryPath : public testing::TestWithParam<BlowfishPath> {};
 
-// Every record as one lane and as 33 lanes of the same input (a full set of two
-// registers and a lone lane after it): each lane must give the published output.
+// Every record as one lane and as 33 and 65 lanes of the same input (a full set of
+// lanes and a lone lane after it, for the gathers' two registers and for the 64
+// byte-sliced lanes): each lane must give the published output.
 TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
 {
     const BlowfishPath path = GetParam();
@@ -118,7 +123,7 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
         const BlowfishMode mode = vector.mode;
         const CBlowfish bf = vector.Engine();
         const auto nLength = static_cast<uint32_t>(in.size());
-        for (const int nLanes : {1, 33}) {
+        for (const int nLanes : {1, 33, 65}) {
             std::vector<Bytes> buffers(static_cast<size_t>(nLanes), in);
             std::vector<BlowfishLane> lanes;
             for (Bytes& buffer : buffers)
@@ -134,7 +139,9 @@ TEST_P(BlowfishLanesOnEveryPath, ReproduceThePublishedVectors)
 }
 
 // Lanes past the caller's count are filled in from the first lane on the vector
-// paths; none of that may reach memory beside the caller's buffers.
+// paths; none of that may reach memory beside the caller's buffers. Three lanes
+// leave most of a gather register empty, 35 most of a byte-sliced one (fewer go
+// the scalar way there).
 TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
 {
     const BlowfishPath path = GetParam();
@@ -142,22 +149,25 @@ TEST_P(BlowfishLanesOnEveryPath, WriteNothingOutsideTheLanes)
     const CBlowfish bf(nullptr, 0, 4, nullptr);
     constexpr uint32_t kLength = 64;
     constexpr size_t kGuard = 64;
-    // Three lanes, with room around each that must stay as it was.
-    constexpr size_t kStride = kLength + 2 * kGuard;
-    Bytes arena(3 * kStride, 0xA5);
-    std::vector<BlowfishLane> lanes;
-    for (size_t n = 0; n < 3; ++n) {
-        unsigned char* pLane = arena.data() + n * kStride + kGuard;
-        lanes.push_back({pLane, pLane});
-    }
-    Bytes expected = arena;
     const Bytes lane(kLength, 0xA5);
     Bytes enciphered(kLength);
     bf.Encrypt(lane.data(), enciphered.data(), kLength, BlowfishMode::Cbc);
-    for (size_t n = 0; n < 3; ++n)
-        std::copy(enciphered.begin(), enciphered.end(), expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
-    RunLanes(path, true, bf, lanes, kLength, BlowfishMode::Cbc);
-    EXPECT_EQ(arena, expected);
+    for (const size_t nLanes : {3, 35}) {
+        // Room around each lane that must stay as it was.
+        constexpr size_t kStride = kLength + 2 * kGuard;
+        Bytes arena(nLanes * kStride, 0xA5);
+        std::vector<BlowfishLane> lanes;
+        for (size_t n = 0; n < nLanes; ++n) {
+            unsigned char* pLane = arena.data() + n * kStride + kGuard;
+            lanes.push_back({pLane, pLane});
+        }
+        Bytes expected = arena;
+        for (size_t n = 0; n < nLanes; ++n)
+            std::copy(enciphered.begin(), enciphered.end(),
+                      expected.begin() + static_cast<ptrdiff_t>(n * kStride + kGuard));
+        RunLanes(path, true, bf, lanes, kLength, BlowfishMode::Cbc);
+        EXPECT_EQ(arena, expected) << nLanes << " lanes";
+    }
 }
 
 TEST_P(BlowfishLanesOnEveryPath, RefuseALengthThatIsNotWholeBlocksBeforeTouchingAnything)
@@ -179,7 +189,7 @@ TEST_P(BlowfishLanesOnEveryPath, CountTheCallsOfThePathThatRan)
 {
     const BlowfishPath path = GetParam();
     SKIP_WITHOUT(path);
-    uint64_t anBefore[3];
+    uint64_t anBefore[std::size(kPaths)];
     for (const BlowfishPath each : kPaths)
         anBefore[static_cast<int>(each)] = BlowfishPathCalls(each);
     const CBlowfish bf(nullptr, 0, 0, nullptr);
@@ -215,6 +225,12 @@ TEST(BlowfishPaths, ARequestOnlyNarrows)
         {BlowfishPath::Avx512, nullptr, BlowfishPath::Avx512},
         {BlowfishPath::Avx512, "", BlowfishPath::Avx512},
         {BlowfishPath::Avx512, "avx512", BlowfishPath::Avx512},
+        {BlowfishPath::Avx512Vbmi, nullptr, BlowfishPath::Avx512Vbmi},
+        {BlowfishPath::Avx512Vbmi, "avx512vbmi", BlowfishPath::Avx512Vbmi},
+        {BlowfishPath::Avx512Vbmi, "avx512", BlowfishPath::Avx512},
+        {BlowfishPath::Avx512Vbmi, "avx2", BlowfishPath::Avx2},
+        {BlowfishPath::Avx512, "avx512vbmi", BlowfishPath::Avx512},
+        {BlowfishPath::Avx2, "avx512vbmi", BlowfishPath::Avx2},
         {BlowfishPath::Avx512, "avx2", BlowfishPath::Avx2},
         {BlowfishPath::Avx512, "scalar", BlowfishPath::Scalar},
         {BlowfishPath::Avx2, "avx512", BlowfishPath::Avx2},
@@ -223,6 +239,7 @@ TEST(BlowfishPaths, ARequestOnlyNarrows)
         {BlowfishPath::Avx512, "AVX2", BlowfishPath::Scalar},
         {BlowfishPath::Avx512, "avx2 ", BlowfishPath::Scalar},
         {BlowfishPath::Avx512, "fastest", BlowfishPath::Scalar},
+        {BlowfishPath::Avx512Vbmi, "avx512-vbmi", BlowfishPath::Scalar},
     };
     for (const Case& c : cases)
         EXPECT_EQ(NarrowedBlowfishPath(c.widest, c.pszRequest), c.expected)

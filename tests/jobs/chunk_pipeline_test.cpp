@@ -63,7 +63,7 @@ CChunkPipeline::Transform Marking(std::atomic<int>& nCalls)
 TEST_F(PipelineTest, HandsBatchesBackInTheOrderOfTheSource)
 {
     const std::set<std::string> threadsBefore = ThreadsOfProcess();
-    const size_t nSize = 200 * kChunk + 123;  // seven batches, the last chunk short
+    const size_t nSize = 6 * ChunkBatch::kMaxChunks * kChunk + 123;  // seven batches, the last chunk short
     Open(nSize);
     Bytes joined;
     {
@@ -113,15 +113,15 @@ TEST_F(PipelineTest, AFailedTransformStaysWithItsBatch)
 
 TEST_F(PipelineTest, AFailedReadComesAfterTheChunksBeforeIt)
 {
-    Open(100 * kChunk);
+    Open(3 * ChunkBatch::kMaxChunks * kChunk);
     CFaultyFileLayer layer;
-    layer.nFailChunkReadAt = 40;  // the eighth chunk of the second batch
+    layer.nFailChunkReadAt = ChunkBatch::kMaxChunks + 8;  // the eighth chunk of the second batch
     CJobContext context(MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
                         m_host, layer);
-    CChunkPipeline pipeline(context, m_nFile, 100 * kChunk, kChunk, 2, Marking(m_nCalls));
+    CChunkPipeline pipeline(context, m_nFile, 3 * ChunkBatch::kMaxChunks * kChunk, kChunk, 2, Marking(m_nCalls));
     const ChunkBatch* pBatch = pipeline.Next();
     ASSERT_NE(pBatch, nullptr);
-    EXPECT_EQ(pBatch->nCount, 32);
+    EXPECT_EQ(pBatch->nCount, ChunkBatch::kMaxChunks);
     EXPECT_FALSE(pBatch->readFailure);
     pBatch = pipeline.Next();
     ASSERT_NE(pBatch, nullptr);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <random>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
+#include "jobs/chunk_pipeline.h"
 #include "jobs/file_layer.h"
 #include "jobs/worker_pool.h"
 #include "res/message_ids.h"
@@ -167,6 +169,9 @@ void PrintTo(BlowfishPath path, std::ostream* pStream)
 
 namespace {
 
+constexpr BlowfishPath kBlowfishPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512,
+                                           BlowfishPath::Avx512Vbmi};
+
 // Method 2 on each lane path, with one worker and with more workers than this
 // machine's processors: sizes that give a lone short chunk (padding count 5), exactly
 // one batch of chunks (0), a batch and a one-byte chunk (7), a batch and a short tail
@@ -179,12 +184,16 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
     if (!ProcessorRuns(path))
         GTEST_SKIP() << "this processor has no " << BlowfishPathName(path) << " path; its jobs are not tested here";
     const CScopedEnvironment forcedPath(kBlowfishPathVariable, BlowfishPathName(path));
+    constexpr size_t kBatch = ChunkBatch::kMaxChunks;
     const CScopedEnvironment threads(kJobThreadsVariable, std::to_string(nThreads).c_str());
     const struct {
         size_t nPlain;
         int32_t nType;
-    } cases[] = {{3, 8}, {32 * kBlowfishChunk, 4}, {33 * kBlowfishChunk + 1, 0}, {37 * kBlowfishChunk + 4, 7},
-                 {70 * kBlowfishChunk + 6, 2}};
+    } cases[] = {{3, 8},
+                 {kBatch * kBlowfishChunk, 4},
+                 {(kBatch + 1) * kBlowfishChunk + 1, 0},
+                 {(kBatch + 5) * kBlowfishChunk + 4, 7},
+                 {(2 * kBatch + 6) * kBlowfishChunk + 6, 2}};
     CTempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nPlain << " bytes, type " << c.nType);
@@ -210,8 +219,7 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, BlowfishJobOnEveryPath,
-                         testing::Combine(testing::Values(BlowfishPath::Scalar, BlowfishPath::Avx2,
-                                                          BlowfishPath::Avx512),
+                         testing::Combine(testing::ValuesIn(kBlowfishPaths),
                                           testing::Values(1, 3)),
                          [](const auto& paramInfo) {
                              return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" +
@@ -223,20 +231,20 @@ TEST(BlowfishJobPath, TheForcedPathIsTheOneThatRuns)
 {
     CTempFolder folder;
     WriteFile(folder / "plain", PatternBytes(3 * kBlowfishChunk + 5));
-    for (const BlowfishPath path : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512}) {
+    for (const BlowfishPath path : kBlowfishPaths) {
         if (!ProcessorRuns(path))
             continue;
         SCOPED_TRACE(BlowfishPathName(path));
         const CScopedEnvironment forcedPath(kBlowfishPathVariable, BlowfishPathName(path));
-        uint64_t anBefore[3];
-        for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512})
+        uint64_t anBefore[std::size(kBlowfishPaths)];
+        for (const BlowfishPath each : kBlowfishPaths)
             anBefore[static_cast<int>(each)] = BlowfishPathCalls(each);
         CRecordingHost host;
         ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "pw", TypeIndex(1), Method::Blowfish,
                                          Direction::Encrypt),
                             host),
                   JobOutcome::Done);
-        for (const BlowfishPath each : {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512}) {
+        for (const BlowfishPath each : kBlowfishPaths) {
             const uint64_t nCalls = BlowfishPathCalls(each) - anBefore[static_cast<int>(each)];
             if (each == path)
                 EXPECT_GT(nCalls, 0u) << BlowfishPathName(each);
