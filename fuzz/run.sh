@@ -10,6 +10,9 @@
 #   --parallel N      run N targets at a time (default 1; 2 takes both cores here)
 #   --merge           afterwards, add to fuzz/corpus/TARGET/ the inputs of the work
 #                     corpus that reach coverage its seeds do not (libFuzzer -merge=1)
+#   --fast            fuzz with UndefinedBehaviorSanitizer alone (build-fuzz-fast/), at
+#                     about twice the executions per second; afterwards every input of
+#                     the work corpus runs once more under AddressSanitizer too
 #
 # The seeds of fuzz/corpus/ are read, never changed (except by --merge). A target
 # that fails leaves the input under build-fuzz/fuzz/artifacts/TARGET/; the script
@@ -22,13 +25,15 @@ work="$build/fuzz/work"
 corpus_root=""
 parallel=1
 merge=0
+fuzz_build=$build
 while (($#)); do
   case $1 in
     --keep) corpus_root="$work/corpus"; shift ;;
     --corpus) corpus_root=${2:?--corpus needs a folder}; shift 2 ;;
     --parallel) parallel=${2:?--parallel needs a number}; shift 2 ;;
     --merge) merge=1; shift ;;
-    -h|--help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --fast) fuzz_build=build-fuzz-fast; shift ;;
+    -h|--help) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     -*) echo "fuzz/run.sh: unknown option $1" >&2; exit 2 ;;
     *) break ;;
   esac
@@ -37,9 +42,14 @@ seconds=${1:-20}
 shift || true
 jobs=${ZELTA_JOBS:-2}
 
-CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DZELTA_BUILD_FUZZ=ON -DZELTA_SANITIZE=ON -DZELTA_BUILD_UI=OFF -DZELTA_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" --target zelta_fuzz_all -j "$jobs"
+# configure_and_build DIR ADDRESS_SANITIZER(ON|OFF)
+configure_and_build() {
+  CXX=clang++ cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BUILD_FUZZ=ON \
+    -DZELTA_SANITIZE=ON -DZELTA_SANITIZE_ADDRESS="$2" -DZELTA_BUILD_UI=OFF -DZELTA_BUILD_BENCH=OFF >/dev/null
+  cmake --build "$1" --target zelta_fuzz_all -j "$jobs"
+}
+configure_and_build "$build" ON
+[ "$fuzz_build" = "$build" ] || configure_and_build "$fuzz_build" OFF
 
 if (($# == 0)); then
   mapfile -t targets <"$build/fuzz/targets.txt"
@@ -77,14 +87,22 @@ run_target() {
   # that crosses a chunk edge costs a hundred small ones.
   local seeds=()
   [ -d "fuzz/corpus/$target" ] && seeds=("fuzz/corpus/$target")
-  local status=ok started=$SECONDS
+  local status=ok started=$SECONDS shown=$log
   # New inputs go to the first folder only: the seeds stay as they are.
-  if ! "$build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
+  if ! "$fuzz_build/fuzz/$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2560 \
        -entropic_scale_per_exec_time=1 -print_final_stats=1 $(dictionary_for "$target") \
        -artifact_prefix="$artifacts" "$corpus" "${seeds[@]}" >"$log" 2>&1; then
     status=FAILED
   fi
   local elapsed=$((SECONDS - started))
+  # What the fast build kept, once more with AddressSanitizer: a memory error on
+  # the paths it reached still shows. -runs=0 runs the corpus and stops.
+  if [ "$fuzz_build" != "$build" ] && [ "$status" = ok ] &&
+     ! "$build/fuzz/$target" -runs=0 -timeout=20 -rss_limit_mb=2560 -artifact_prefix="$artifacts" \
+       "$corpus" >"$work/$target.replay.log" 2>&1; then
+    status=FAILED
+    shown="$work/$target.replay.log"
+  fi
   local execs last cov ft corp rate
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
@@ -95,7 +113,7 @@ run_target() {
   printf '%-24s %-6s execs %-10s %7s/s  %5ss  cov %-5s ft %-6s corpus %s\n' \
     "$target" "$status" "${execs:-?}" "$rate" "$elapsed" "${cov:-?}" "${ft:-?}" "${corp:-?}" >"$work/$target.summary"
   if [ "$status" = FAILED ]; then
-    tail -n 60 "$log"
+    tail -n 60 "$shown"
     echo "replay: $build/fuzz/$target $artifacts<input>"
   fi
   if ((merge)) && [ "$status" = ok ]; then
