@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,12 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     setenv("ZELTACRYPT_THREADS", "1", 0);
+    // A run that crosses a chunk edge frees over 128 KiB at the top of the heap, which
+    // glibc would hand back to the system and fault in again on the next run: a
+    // seventh of the time of the fast build's method-1 target went to those page
+    // faults. (AddressSanitizer has its own allocator and ignores this.)
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     return 0;
 }
 
