@@ -5,7 +5,8 @@
 #      package, checked by lintian, dpkg-deb, desktop-file-validate and appstreamcli;
 #   2. the Qt-free core again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the jobs' tests under ThreadSanitizer;
-#   4. each fuzz target for a short bounded time;
+#   4. each fuzz target for a short bounded time, then again in the fast build
+#      (UndefinedBehaviorSanitizer alone) with what it kept replayed under both;
 #   5. the round trip over 4 GiB through the command line (ctest label "large").
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -43,6 +44,9 @@ TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_robustness_tests --gtest_brief=1
 
 echo "== fuzz targets, 20 s each (build-fuzz/)"
 ZELTA_JOBS="$jobs" fuzz/run.sh 20
+
+echo "== fuzz targets without AddressSanitizer, 5 s each (build-fuzz-fast/), then replayed with it"
+ZELTA_JOBS="$jobs" fuzz/run.sh --fast 5
 
 echo "== round trip over 4 GiB (about 3 minutes; skipped when the disk is short)"
 ctest --test-dir build --output-on-failure -L large
