@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
+#   0. the include rules of layers.txt (scripts/check-layers.py);
 #   1. the whole project (window included) with ctest, then the hardening of
 #      both installed programs (scripts/check-hardening.sh), then its Debian
 #      package, checked by lintian, dpkg-deb, desktop-file-validate and appstreamcli;
 #   2. the Qt-free core again under AddressSanitizer + UndefinedBehaviorSanitizer;
-#   3. the jobs' tests under ThreadSanitizer;
+#   3. the pipeline's and the jobs' tests under ThreadSanitizer;
 #   4. each fuzz target for a short bounded time, then again in the fast build
 #      (UndefinedBehaviorSanitizer alone) with what it kept replayed under both;
 #   5. the round trip over 4 GiB through the command line (ctest label "large").
@@ -14,6 +15,9 @@ scripts/install-deps.sh test
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+
+echo "== include rules (layers.txt)"
+scripts/check-layers.py
 
 echo "== build and test (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BUILD_BENCH=OFF -DZELTA_BUILD_TESTS=ON
@@ -38,7 +42,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== jobs under ThreadSanitizer (build-tsan/)"
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_TSAN=ON -DZELTA_BUILD_UI=OFF \
       -DZELTA_BUILD_BENCH=OFF
-cmake --build build-tsan -j "$jobs" --target zelta_jobs_tests zelta_robustness_tests
+cmake --build build-tsan -j "$jobs" --target zelta_pipeline_tests zelta_jobs_tests zelta_robustness_tests
+TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_pipeline_tests --gtest_brief=1
 TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_jobs_tests --gtest_brief=1
 TSAN_OPTIONS=halt_on_error=1 build-tsan/zelta_robustness_tests --gtest_brief=1
 

@@ -7,7 +7,7 @@
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cipher/xor_bytes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cipher/xor_bytes.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "cipher/byte_order.h"
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 
 namespace {
 

@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
-#include "cipher/secure_wipe.h"
-#include "cli/batch_names.h"
+#include "base/secure_wipe.h"
+#include "format/output_names.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
-#include "jobs/file_layer.h"
-#include "jobs/interrupt_cleanup.h"
+#include "files/file_layer.h"
+#include "files/interrupt_cleanup.h"
 #include "jobs/jobs.h"
 #include "res/message_ids.h"
 

@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <string>
 
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
-#include "jobs/file_layer.h"
-#include "jobs/job_error.h"
-#include "jobs/recorded_password.h"
-#include "jobs/trailer_lookup.h"
+#include "files/file_layer.h"
+#include "jobs/jobs.h"
+#include "format/recorded_password.h"
+#include "format/trailer_lookup.h"
 
 namespace {
 
@@ -19,15 +19,15 @@ bool CheckFile(const std::string& strOperand, const std::string& strPassword)
 {
     const std::string strName = PrintableFileName(strOperand);
     TrailerDetails details;
-    JobError error;
-    switch (LookUpTrailer(PosixFileLayer(), JobPath(strOperand, "/dev/stdin"), details, error)) {
-    case TrailerLookup::Recognised: break;
-    case TrailerLookup::None:
+    const std::string strPath = JobPath(strOperand, "/dev/stdin");
+    const TrailerLookupResult lookup = LookUpTrailer(PosixFileLayer(), strPath, details);
+    if (lookup.outcome == TrailerLookup::None) {
         std::printf("%s: no recognised trailer: no recorded password to check against\n", strName.c_str());
         return false;
-    case TrailerLookup::Failed:
+    }
+    if (lookup.outcome != TrailerLookup::Recognised) {
         std::fflush(stdout);
-        PrintProblem(ErrorLine(error));
+        PrintProblem(ErrorLine(LookupError(lookup, strPath)));
         return false;
     }
     const RecordedPasswordMatch match = MatchRecordedPassword(strPassword, details.strPassword);

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "jobs/default_opener.h"
-#include "jobs/file_io.h"
+#include "base/default_opener.h"
+#include "files/file_io.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
 

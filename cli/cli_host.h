@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "jobs/job_host.h"
+#include "jobs/jobs.h"
 #include "res/progress_title.h"
 
 // The command line's side of a job: messages on stderr, progress as one

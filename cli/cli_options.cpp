@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "jobs/password_encoding.h"
+#include "format/password_encoding.h"
 
 namespace {
 

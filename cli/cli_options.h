@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "jobs/job_settings.h"
+#include "jobs/jobs.h"
 
 enum class CliCommand { None, Encrypt, Decrypt, Info, Check };
 

@@ -5,10 +5,10 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
-#include "jobs/file_layer.h"
-#include "jobs/job_error.h"
-#include "jobs/recorded_settings.h"
-#include "jobs/trailer_lookup.h"
+#include "files/file_layer.h"
+#include "jobs/jobs.h"
+#include "format/recorded_settings.h"
+#include "format/trailer_lookup.h"
 
 namespace {
 
@@ -39,15 +39,19 @@ bool InfoOnFile(const std::string& strOperand)
 {
     const std::string strName = PrintableFileName(strOperand);
     TrailerDetails details;
-    JobError error;
-    switch (LookUpTrailer(PosixFileLayer(), JobPath(strOperand, "/dev/stdin"), details, error)) {
-    case TrailerLookup::Recognised: PrintDetails(strName, details); return true;
-    case TrailerLookup::None: PrintNoTrailer(strName); return true;
-    case TrailerLookup::Failed: break;
+    const std::string strPath = JobPath(strOperand, "/dev/stdin");
+    const TrailerLookupResult lookup = LookUpTrailer(PosixFileLayer(), strPath, details);
+    if (lookup.outcome == TrailerLookup::Recognised) {
+        PrintDetails(strName, details);
+        return true;
+    }
+    if (lookup.outcome == TrailerLookup::None) {
+        PrintNoTrailer(strName);
+        return true;
     }
     // What went to stdout so far comes first, as it was asked first.
     std::fflush(stdout);
-    PrintProblem(ErrorLine(error));
+    PrintProblem(ErrorLine(LookupError(lookup, strPath)));
     return false;
 }
 

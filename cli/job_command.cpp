@@ -4,15 +4,15 @@
 
 #include <atomic>
 
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/password_source.h"
-#include "jobs/file_layer.h"
-#include "jobs/interrupt_cleanup.h"
+#include "files/file_layer.h"
+#include "files/interrupt_cleanup.h"
 #include "jobs/jobs.h"
-#include "jobs/recorded_settings.h"
-#include "jobs/trailer_lookup.h"
+#include "format/recorded_settings.h"
+#include "format/trailer_lookup.h"
 
 namespace {
 
@@ -22,8 +22,7 @@ namespace {
 void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
 {
     TrailerDetails details;
-    JobError ignored;
-    if (LookUpTrailer(PosixFileLayer(), settings.strSource, details, ignored) != TrailerLookup::Recognised ||
+    if (LookUpTrailer(PosixFileLayer(), settings.strSource, details).outcome != TrailerLookup::Recognised ||
         !RecordedSettingsUsable(details))
         return;
     if (!options.bTypeGiven)

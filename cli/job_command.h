@@ -2,7 +2,7 @@
 #include <string>
 
 #include "cli/cli_options.h"
-#include "jobs/job_settings.h"
+#include "jobs/jobs.h"
 
 // "-" stands for standard input or output; a file of that name is "./-".
 std::string JobPath(const std::string& strOperand, const char* pszStandardStream);

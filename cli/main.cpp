@@ -10,7 +10,7 @@
 #include "cli/info_command.h"
 #include "cli/job_command.h"
 #include "cli/standard_output.h"
-#include "jobs/secret_guard.h"
+#include "base/secret_guard.h"
 
 int main(int nArgs, char** apszArgs)
 {

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cli/cli_host.h"
 #include "cli/quiet_terminal.h"
-#include "jobs/file_io.h"
-#include "jobs/file_layer.h"
-#include "jobs/secret_guard.h"
+#include "files/file_io.h"
+#include "files/file_layer.h"
+#include "base/secret_guard.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
-#include "jobs/file_io.h"
+#include "files/file_io.h"
 
 int FinishStandardOutput(int nExit)
 {

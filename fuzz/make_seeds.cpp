@@ -15,11 +15,11 @@
 #include <cstring>
 #include <string>
 
-#include "fuzz/fault_plan_layer.h"
+#include "testkit/fault_plan_layer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
-#include "jobs/trailer.h"
+#include "format/trailer.h"
 
 namespace {
 
@@ -61,10 +61,7 @@ Bytes Encrypt(const Bytes& plain, const std::string& strPassword, int32_t nType,
 // Data behind a hole (whose head reads as zeros), ending in the trailer for all of it.
 Bytes TailBehindHole(int64_t nHole, const Bytes& data, int32_t nType, int32_t nMethod)
 {
-    JobSettings settings;
-    settings.strPassword = "fuzz";
-    settings.type = TypeIndex(nType);
-    settings.method = MethodWithNumber(nMethod);
+    const KeySettings settings("fuzz", TypeIndex(nType), MethodWithNumber(nMethod));
     const unsigned char abZeroHead[16] = {};
     CRuntimeRandom random;
     return Concat(data, BuildTrailer(abZeroHead, nHole + static_cast<int64_t>(data.size()), settings, random));

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/fault_plan_layer.h"
+#include "testkit/fault_plan_layer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
-#include "jobs/memory_file_layer.h"
+#include "testkit/memory_file_layer.h"
 
 // The folder every file of a run lives in.
 inline constexpr char kFuzzFolder[] = "/zelta";

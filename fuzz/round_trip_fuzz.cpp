@@ -16,8 +16,8 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_job.h"
 #include "fuzz/reference_body.h"
-#include "jobs/recorded_password.h"
-#include "jobs/trailer.h"
+#include "format/recorded_password.h"
+#include "format/trailer.h"
 #include "res/message_ids.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
-#include "jobs/trailer.h"
+#include "format/trailer.h"
 
 namespace {
 
@@ -87,10 +87,7 @@ void CheckRebuilt(int nFile, const TrailerDetails& details)
 {
     if (details.nDataLength == 0)
         return;
-    JobSettings settings;
-    settings.strPassword = details.strPassword;
-    settings.type = details.type;
-    settings.method = details.method;
+    const KeySettings settings(details.strPassword, details.type, details.method);
     const Bytes head = HeadOf(nFile, details.nDataLength);
     CRuntimeRandom random;
     const Bytes trailer = BuildTrailer(head.data(), details.nDataLength, settings, random);

@@ -10,13 +10,13 @@
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/rotate.h"
-#include "cipher/secure_wipe.h"
-#include "jobs/chunk_pipeline.h"
-#include "jobs/file_io.h"
+#include "base/secure_wipe.h"
+#include "pipeline/chunk_pipeline.h"
+#include "files/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
-#include "jobs/worker_pool.h"
+#include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
 
 namespace {
@@ -124,7 +124,7 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
     const BlowfishMode mode = ModeForType(settings.type);
     const BlowfishPath path = ChosenBlowfishPath();
     // After the key schedule: its workers are joined before the schedule is wiped.
-    CChunkPipeline pipeline(context, pass.nSource, pass.nSize, pass.nChunk, JobWorkerCount(),
+    CChunkPipeline pipeline(SourceReaderOf(context, pass.nSource), pass.nSize, pass.nChunk, JobWorkerCount(),
                             [&](ChunkBatch& batch) { CipherBatch(blowfish, path, bEncrypt, mode, batch); });
 
     int64_t nLeft = pass.nSize;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "jobs/file_layer.h"
+#include "files/file_layer.h"
 #include "jobs/job_error.h"
 #include "jobs/job_settings.h"
 

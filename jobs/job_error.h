@@ -2,6 +2,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/printable_name.h"
+#include "format/trailer_lookup.h"
+
 // Why a job was refused or failed: the message, the file it concerns and the
 // system's reason. The job fills it in; each front end lays it out its own way
 // (a line on stderr, a box with a second line).
@@ -10,6 +13,10 @@ struct JobError {
     std::string strPath;  // the file as the user named it; empty when the message concerns none
     int nError = 0;       // the system's errno; 0 when there is none
 };
+
+// Why a trailer could not be looked up, as a job would say it about its source
+// strPath. Only for the outcomes Missing, NotRegularFile, Unopenable and ReadFailed.
+JobError LookupError(const TrailerLookupResult& result, const std::string& strPath);
 
 // Which of the job's two files a message is about.
 enum class JobFile { None, Source, Destination };
@@ -31,8 +38,3 @@ std::string ErrorReasonToAdd(const JobError& error);
 
 // The file, fit to be shown, when there is one and the text does not name it, else empty.
 std::string ErrorFileToAdd(const JobError& error);
-
-// A file name fit for a terminal or a message box: control characters (C1 ones
-// too), bytes that are no UTF-8 and backslashes come out as escapes (\n, \x1B,
-// \\), so that no name can move the cursor, clear a line or pass for another.
-std::string PrintableFileName(const std::string& strPath);

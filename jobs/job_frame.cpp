@@ -8,14 +8,14 @@
 #include <new>
 #include <system_error>
 
-#include "cipher/secure_wipe.h"
-#include "jobs/file_io.h"
+#include "base/secure_wipe.h"
+#include "files/file_io.h"
 #include "jobs/job_checks.h"
-#include "jobs/password_encoding.h"
-#include "jobs/recorded_password.h"
-#include "jobs/recorded_settings.h"
-#include "jobs/source_file.h"
-#include "jobs/trailer.h"
+#include "format/password_encoding.h"
+#include "format/recorded_password.h"
+#include "format/recorded_settings.h"
+#include "files/source_file.h"
+#include "format/trailer.h"
 #include "res/message_ids.h"
 
 namespace {
@@ -243,9 +243,16 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     }
     FollowRecordedPassword(context, details.strPassword);
     RequireRecordablePassword(context);
-    if (RecordsOtherSettings(details, context.Settings()))
+    if (RecordsOtherSettings(details, KeySettingsOf(context.Settings())))
         RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;
+}
+
+SourceReader SourceReaderOf(CJobContext& context, int nSource)
+{
+    return [&context, nSource](unsigned char* pBuffer, size_t nLength) {
+        ReadSourceBytes(context, nSource, pBuffer, nLength);
+    };
 }
 
 void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength)
@@ -323,7 +330,7 @@ void CJobOutput::Finish()
         // Built from the bytes as written rather than read back, so that a FIFO or
         // a device gets the same trailer as a file.
         const std::vector<unsigned char> trailer =
-            BuildTrailer(m_abHead, m_nWritten, m_context.Settings(), m_context.Random());
+            BuildTrailer(m_abHead, m_nWritten, KeySettingsOf(m_context.Settings()), m_context.Random());
         Write(trailer.data(), trailer.size());
     }
     m_context.StopIfRequested();

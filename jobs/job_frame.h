@@ -6,13 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "jobs/destination_file.h"
-#include "jobs/file_io.h"
-#include "jobs/file_layer.h"
+#include "files/destination_file.h"
+#include "files/file_io.h"
+#include "files/file_layer.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
 #include "jobs/jobs.h"
-#include "jobs/runtime_random.h"
+#include "format/runtime_random.h"
+#include "pipeline/source_reader.h"
 
 // What both file jobs share: the settings copy, the checks, the progress, the
 // guard, the source, the destination with its trailer, and the ending.
@@ -114,6 +115,8 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 // Reads exactly nLength bytes: a failed read is 3015, a source that ends early 3022
 // (it became shorter) or 3024 (it never held what its size says).
 void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);
+// ReadSourceBytes as the pipeline calls it, from its reader thread.
+SourceReader SourceReaderOf(CJobContext& context, int nSource);
 
 // Reads up to nLength bytes of a source of unknown length; fewer only at its end.
 size_t ReadStreamBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);

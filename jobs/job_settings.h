@@ -2,39 +2,11 @@
 #include <cstdint>
 #include <string>
 
+#include "format/cipher_settings.h"
+
 // Which way a job runs: encrypting appends a trailer to the output,
 // decrypting takes the source's trailer off.
 enum class Direction { Encrypt, Decrypt };
-
-// The processing method, numbered as users choose it and as the trailer
-// records it: 0 the block keystream cipher, 1 the LFSR cipher, 2 Blowfish.
-enum class Method : int32_t { BlockKeystream = 0, Lfsr = 1, Blowfish = 2 };
-
-constexpr int32_t MethodNumber(Method method) { return static_cast<int32_t>(method); }
-// nNumber is 0, 1 or 2: a number from outside is checked before it gets here.
-constexpr Method MethodWithNumber(int32_t nNumber) { return static_cast<Method>(nNumber); }
-// Methods 0 and 1 transform in place with a keystream; Blowfish pads and chains.
-constexpr bool IsKeystreamMethod(Method method) { return method == Method::BlockKeystream || method == Method::Lfsr; }
-
-// The index of a cipher type, as the type list, the trailer and the engines
-// count: 0 is "Type 1". A forged trailer may record a 16th, index 15.
-struct TypeIndex {
-    int32_t nValue = 0;
-    constexpr TypeIndex() = default;
-    explicit constexpr TypeIndex(int32_t nIndex) : nValue(nIndex) {}
-    bool operator==(const TypeIndex&) const = default;
-};
-
-// The number of "Type N" as users see and give it: 1 to 15.
-struct TypeNumber {
-    int32_t nValue = 1;
-    constexpr TypeNumber() = default;
-    explicit constexpr TypeNumber(int32_t nNumber) : nValue(nNumber) {}
-    bool operator==(const TypeNumber&) const = default;
-};
-
-constexpr TypeNumber NumberOf(TypeIndex type) { return TypeNumber(type.nValue + 1); }
-constexpr TypeIndex IndexOf(TypeNumber number) { return TypeIndex(number.nValue - 1); }
 
 // A job's settings, copied when the job starts so that nothing done to the
 // window afterwards reaches a running job.
@@ -52,3 +24,9 @@ struct JobSettings {
     bool bForce = false;      // decrypt even when the trailer records other settings
     bool bKeepExisting = false;  // refuse (3040) rather than replace a destination that exists
 };
+
+// The settings a trailer records, taken from settings.
+inline KeySettings KeySettingsOf(const JobSettings& settings)
+{
+    return {settings.strPassword, settings.type, settings.method};
+}

@@ -1,9 +1,9 @@
 #pragma once
 #include <atomic>
 
-#include "file_layer.h"
-#include "job_host.h"
-#include "job_settings.h"
+#include "files/file_layer.h"
+#include "jobs/job_host.h"
+#include "jobs/job_settings.h"
 
 enum class JobOutcome {
     Busy,     // another job was running: nothing shown, nothing changed

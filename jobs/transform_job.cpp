@@ -4,12 +4,12 @@
 #include <algorithm>
 
 #include "cipher/chunk_keystream.h"
-#include "cipher/secure_wipe.h"
-#include "jobs/file_io.h"
+#include "base/secure_wipe.h"
+#include "files/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
-#include "jobs/read_ahead.h"
+#include "pipeline/read_ahead.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
 
     if (nSize <= 0)
         return;
-    CReadAhead source(context, nSource, nSize, nChunk);
+    CReadAhead source(SourceReaderOf(context, nSource), nSize, nChunk);
     for (int64_t nLeft = nSize; nLeft > 0;) {
         size_t nBytes = 0;
         unsigned char* pChunk = source.Next(nBytes);

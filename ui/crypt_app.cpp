@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <QNetworkProxyFactory>
 
-#include "jobs/interrupt_cleanup.h"
+#include "files/interrupt_cleanup.h"
 #include "ui/crypt_dlg.h"
 #include "ui/start_arguments.h"
 

@@ -12,7 +12,7 @@
 #include <QToolTip>
 #include <QUrl>
 
-#include "jobs/secret_guard.h"
+#include "base/secret_guard.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
 #include "res/messages.h"

@@ -22,8 +22,7 @@
 #include <QIcon>
 #include <QPointer>
 
-#include "jobs/job_settings.h"
-#include "jobs/stop_request.h"
+#include "jobs/jobs.h"
 #include "ui/data_exchange.h"
 #include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"

@@ -5,9 +5,9 @@
 #include <QRadioButton>
 #include <QToolTip>
 
-#include "jobs/file_layer.h"
-#include "jobs/recorded_settings.h"
-#include "jobs/trailer_lookup.h"
+#include "files/file_layer.h"
+#include "format/recorded_settings.h"
+#include "format/trailer_lookup.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -26,8 +26,7 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
     // A regular file only, and only a few bytes at its end and its start: a name
     // being typed, a huge file or a FIFO never holds the window up.
     TrailerDetails details;
-    JobError ignored;
-    if (LookUpTrailer(PosixFileLayer(), strPath, details, ignored) != TrailerLookup::Recognised ||
+    if (LookUpTrailer(PosixFileLayer(), strPath, details).outcome != TrailerLookup::Recognised ||
         !RecordedSettingsUsable(details))
         return;
     ShowRecordedSettings(details.type, details.method);

@@ -3,7 +3,7 @@
 #include <QAccessible>
 #include <QMessageBox>
 
-#include "jobs/file_layer.h"
+#include "files/file_layer.h"
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 
 void DDX_Text(const CDataExchange& dx, QLineEdit& edit, std::string& strValue)
 {

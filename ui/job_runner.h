@@ -8,7 +8,6 @@
 #include <QThread>
 
 #include "jobs/jobs.h"
-#include "jobs/stop_request.h"
 
 // The window's jobs, each on a worker thread of its own, as in Qt's worker-thread
 // example: the busy flag that lets one job run at a time, the pause after each

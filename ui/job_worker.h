@@ -3,7 +3,7 @@
 
 #include <QThread>
 
-#include "jobs/stop_request.h"
+#include "jobs/jobs.h"
 
 // The thread of one start of a job, with the request that stops that job and
 // no other: a stop asked for one job never reaches the next one.

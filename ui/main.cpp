@@ -1,6 +1,6 @@
 #include <QApplication>
 
-#include "jobs/secret_guard.h"
+#include "base/secret_guard.h"
 #include "ui/crypt_app.h"
 #include "ui/start_arguments.h"
 

@@ -3,7 +3,7 @@
 
 #include <QPointer>
 
-#include "jobs/job_host.h"
+#include "jobs/jobs.h"
 
 class QMessageBox;
 class QWidget;

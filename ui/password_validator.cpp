@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "cipher/secure_wipe.h"
-#include "jobs/recorded_password.h"
-#include "jobs/trailer.h"
+#include "base/secure_wipe.h"
+#include "format/recorded_password.h"
+#include "format/trailer.h"
 
 CPasswordValidator::CPasswordValidator(QObject* pParent) : QValidator(pParent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "jobs/job_settings.h"
+#include "jobs/jobs.h"
 #include "ui/data_exchange.h"
 
 // The exchanges of a job's typed settings with the controls that choose them.

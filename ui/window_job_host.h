@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "jobs/job_host.h"
+#include "jobs/jobs.h"
 #include "res/progress_title.h"
 
 class CCryptDlg;

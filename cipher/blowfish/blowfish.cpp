@@ -6,7 +6,7 @@
 #include "cipher/blowfish/blowfish_tables.h"
 #include "cipher/byte_order.h"
 #include "cipher/rotate.h"
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 
 const unsigned char g_abBlowfishDefaultKey[18] = {0xBB, 0x38, 0xE7, 0xA0, 0x5E, 0x2A, 0xCB, 0x79, 0x60,
                                                   0x1B, 0x32, 0xEE, 0x3B, 0x4A, 0x8B, 0x77, 0x16, 0x99};

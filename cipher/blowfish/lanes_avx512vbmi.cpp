@@ -16,7 +16,7 @@
 #include <array>
 #include <cstdint>
 
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 
 #define ZELTA_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
 #define ZELTA_VBMI_INLINE ZELTA_VBMI __attribute__((always_inline)) inline

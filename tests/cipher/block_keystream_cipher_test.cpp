@@ -10,9 +10,9 @@
 
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/rotate.h"
-#include "test_bytes.h"
-#include "cipher_test_seam.h"
-#include "vector_file.h"
+#include "tests/support/test_bytes.h"
+#include "tests/cipher/cipher_test_seam.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

@@ -16,8 +16,8 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
-#include "test_bytes.h"
-#include "vector_file.h"
+#include "tests/support/test_bytes.h"
+#include "testkit/vector_file.h"
 
 // Test names and failure messages show the path by name.
 void PrintTo(BlowfishPath path, std::ostream* pStream)

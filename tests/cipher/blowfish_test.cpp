@@ -6,8 +6,8 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/byte_order.h"
 #include "cipher/rotate.h"
-#include "test_bytes.h"
-#include "vector_file.h"
+#include "tests/support/test_bytes.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "cipher/blowfish/blowfish.h"
-#include "vector_file.h"
+#include "testkit/vector_file.h"
 
 // One record of blowfish.vec, ready for the engines: the mode from its section,
 // the chaining block (all zero where the record has none) also as big-endian halves.

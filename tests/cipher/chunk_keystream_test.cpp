@@ -12,8 +12,8 @@
 #include "cipher/lfsr_cipher.h"
 #include "cipher/xor_bytes.h"
 #include "cipher/progress.h"
-#include "test_bytes.h"
-#include "vector_file.h"
+#include "tests/support/test_bytes.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

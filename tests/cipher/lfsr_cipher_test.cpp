@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cipher/lfsr_cipher.h"
-#include "cipher_test_seam.h"
-#include "vector_file.h"
+#include "tests/cipher/cipher_test_seam.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

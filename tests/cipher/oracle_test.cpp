@@ -13,8 +13,8 @@
 #include "cipher/byte_order.h"
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
-#include "test_bytes.h"
-#include "vector_file.h"
+#include "tests/support/test_bytes.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "cipher/byte_order.h"
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
-#include "vector_file.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <random>
 
 #include "cipher/rotate.h"
-#include "vector_file.h"
+#include "testkit/vector_file.h"
 
 namespace {
 

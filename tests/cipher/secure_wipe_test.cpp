@@ -13,7 +13,7 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/lfsr_cipher.h"
-#include "cipher/secure_wipe.h"
+#include "base/secure_wipe.h"
 #include "cipher_test_seam.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_runner.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <unistd.h>
 
 
-#include "jobs/file_io.h"
+#include "files/file_io.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
-#include "tests/cipher/vector_file.h"
+#include "testkit/vector_file.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

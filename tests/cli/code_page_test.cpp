@@ -10,7 +10,7 @@
 #include "res/messages.h"
 #include "tests/cli/cli_runner.h"
 #include "tests/cli/terminal_session.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <functional>
 
-#include "jobs/file_io.h"
+#include "files/file_io.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 
 #include <tuple>
 
-#include "jobs/trailer.h"
+#include "format/trailer.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

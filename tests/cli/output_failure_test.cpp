@@ -6,9 +6,9 @@
 #include <errno.h>
 #include <sys/wait.h>
 
-#include "jobs/file_io.h"
+#include "files/file_io.h"
 #include "tests/cli/terminal_session.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "tests/cli/terminal_session.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "jobs/runtime_random.h"
-#include "jobs/trailer.h"
+#include "format/runtime_random.h"
+#include "format/trailer.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
 #include "tests/cli/cli_runner.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ protected:
         CRuntimeRandom random;
         const Bytes trailer = BuildTrailer(
             data.data(), static_cast<int64_t>(data.size()),
-            MakeSettings("", "", "zelta-vector-0", TypeIndex(15), Method::BlockKeystream, Direction::Encrypt), random);
+            KeySettings("zelta-vector-0", TypeIndex(15), Method::BlockKeystream), random);
         WriteFile(m_folder / "forged.enc", Concat(data, trailer));
         return m_folder / "forged.enc";
     }

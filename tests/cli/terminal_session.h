@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 // The name of a table's row, from its pszName, for the parameterised tests.
 template <class Row>

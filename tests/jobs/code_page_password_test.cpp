@@ -10,11 +10,11 @@
 
 #include <stdexcept>
 
-#include "jobs/password_encoding.h"
-#include "jobs/recorded_password.h"
-#include "jobs/trailer.h"
+#include "format/password_encoding.h"
+#include "format/recorded_password.h"
+#include "format/trailer.h"
 #include "res/message_ids.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

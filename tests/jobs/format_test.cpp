@@ -8,7 +8,7 @@
 #include "cipher/lfsr_cipher.h"
 #include "cipher/rotate.h"
 #include "res/message_ids.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <functional>
 #include <thread>
 
-#include "jobs/file_layer.h"
-#include "jobs/trailer_lookup.h"
+#include "files/file_layer.h"
+#include "format/trailer_lookup.h"
 #include "res/message_ids.h"
-#include "tests/jobs/faulty_file_layer.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/faulty_file_layer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 
@@ -390,8 +390,9 @@ TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
     usleep(100000);  // the writer is waiting in its open by now
 
     TrailerDetails details;
-    JobError error;
-    EXPECT_EQ(LookUpTrailer(PosixFileLayer(), strFifo, details, error), TrailerLookup::Failed);
+    const TrailerLookupResult lookup = LookUpTrailer(PosixFileLayer(), strFifo, details);
+    EXPECT_EQ(lookup.outcome, TrailerLookup::NotRegularFile);
+    const JobError error = LookupError(lookup, strFifo);
     EXPECT_EQ(error.nMessageId, MSG_SOURCE_UNREADABLE);
     EXPECT_EQ(error.nError, EINVAL);
     CRecordingHost host;

@@ -12,12 +12,12 @@
 #include <cstring>
 #include <thread>
 
-#include "jobs/destination_file.h"
-#include "jobs/file_io.h"
-#include "jobs/file_layer.h"
+#include "files/destination_file.h"
+#include "files/file_io.h"
+#include "files/file_layer.h"
 #include "res/message_ids.h"
-#include "tests/jobs/faulty_file_layer.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/faulty_file_layer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <tuple>
 
-#include "jobs/destination_file.h"
-#include "jobs/file_layer.h"
-#include "jobs/worker_pool.h"
+#include "files/destination_file.h"
+#include "files/file_layer.h"
+#include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
-#include "tests/jobs/faulty_file_layer.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/faulty_file_layer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

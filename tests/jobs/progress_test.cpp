@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "res/message_ids.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

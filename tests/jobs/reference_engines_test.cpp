@@ -17,12 +17,12 @@
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
-#include "jobs/chunk_pipeline.h"
-#include "jobs/file_layer.h"
-#include "jobs/worker_pool.h"
+#include "pipeline/chunk_pipeline.h"
+#include "files/file_layer.h"
+#include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
-#include "tests/jobs/faulty_file_layer.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/faulty_file_layer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <tuple>
 
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "jobs/trailer.h"
+#include "format/trailer.h"
 #include "res/message_ids.h"
-#include "tests/cipher/vector_file.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/vector_file.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

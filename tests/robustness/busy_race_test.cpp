@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <thread>
 
-#include "jobs/file_layer.h"
+#include "files/file_layer.h"
 #include "res/message_ids.h"
-#include "tests/jobs/faulty_file_layer.h"
-#include "tests/jobs/job_test_support.h"
+#include "testkit/faulty_file_layer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

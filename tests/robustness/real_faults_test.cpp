@@ -16,9 +16,9 @@
 #include <tuple>
 #include <vector>
 
-#include "jobs/file_io.h"
+#include "files/file_io.h"
 #include "res/message_ids.h"
-#include "tests/jobs/job_test_support.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "jobs/job_frame.h"
-#include "jobs/trailer.h"
-#include "tests/jobs/job_test_support.h"
+#include "format/trailer.h"
+#include "tests/support/job_test_support.h"
 
 namespace {
 

@@ -1,0 +1,93 @@
+#pragma once
+#include <sys/stat.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/secure_wipe.h"
+#include "files/file_layer.h"
+
+// Where a job writes its output. A regular file (or a path that does not exist
+// yet) is written to a new file in the same folder that has no name at all
+// (O_TMPFILE) where the file system allows, else a hidden temporary name, and is
+// linked and renamed over the destination only by Commit(): a failed or killed
+// job leaves an earlier file exactly as it was and never a half-written one. A
+// symbolic link has the file it leads to replaced (see FollowDestinationLinks).
+// A descriptor of the process (/dev/stdout, /dev/fd/N) is written through that
+// descriptor as the shell set it up (appending, into a pipe); anything else (a
+// device such as /dev/null, a FIFO) is written in place.
+class CDestinationFile {
+public:
+    static constexpr size_t kStageSize = size_t{256} << 10;
+
+    explicit CDestinationFile(IFileLayer& layer) : m_layer(layer) {}
+    // Abandons the output unless Commit() succeeded.
+    ~CDestinationFile();
+    CDestinationFile(const CDestinationFile&) = delete;
+    CDestinationFile& operator=(const CDestinationFile&) = delete;
+
+    // 0, or the errno of the step that failed (nothing is left behind then).
+    // nNewFileMode: the permission bits of a destination that does not exist yet
+    // (less the umask). A destination that replaces a file keeps that file's owner
+    // and group where the process may set them, and its permission bits, never
+    // its set-user-ID and set-group-ID bits. ENXIO with FifoWithoutReader(): the
+    // destination is a FIFO that no program reads from yet.
+    int Open(const std::string& strPath, mode_t nNewFileMode);
+    // Set before Open(): a destination that exists (a dangling link too) is not
+    // replaced. Open() refuses it with EEXIST, and so does Commit() should one
+    // appear meanwhile; FoundExisting() then tells that this was the reason.
+    void SetKeepExisting(bool bKeep) { m_bKeepExisting = bKeep; }
+    bool FoundExisting() const { return m_bFoundExisting; }
+    bool FifoWithoutReader() const { return m_bFifoWithoutReader; }
+    // After Open() met a FIFO without a reader: waits for one, then opens it.
+    int WaitForReader();
+
+    // A file written to be put in place is written in whole, aligned pieces of
+    // kStageSize (the last one at Commit()): many small writes at odd offsets, as a
+    // leading byte makes them, cost the kernel half as much again. A failure of
+    // such a write shows at the Write() or Commit() that made it.
+    int Write(const void* pData, size_t nLength);
+    // Flushes the data to disk and puts the file in its place.
+    int Commit();
+    // Removes the partial output; a destination written in place is only closed.
+    void Abandon();
+
+    // The partial output's name while it has one (for tests), else empty.
+    const std::string& TemporaryPath() const { return m_strTemporary; }
+
+private:
+    int OpenDescriptor(int nDescriptor);
+    int OpenInPlace(bool bWaitForReader);
+    int OpenReplacement(const struct stat* pReplaced, mode_t nNewFileMode);
+    int CreateUnnamed(mode_t nMode);
+    int CreateNamed(mode_t nMode);
+    // Tries fresh temporary names until makeFileThere (0 or an errno) succeeds on one
+    // or fails other than with EEXIST.
+    int TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere);
+    int TakeOverOwnerAndMode(const struct stat& replaced);
+    int NameUnnamed();
+    int PutInPlace();
+    int CommitInPlace();
+    int WriteStaged(const unsigned char* pData, size_t nLength);
+    void GrowStage(size_t nNeeded);
+    int FlushStage();
+    void StartEarlyWriteback();
+    void ForgetTemporaryName();
+
+    IFileLayer& m_layer;
+    std::string m_strTarget;
+    std::string m_strTemporary;  // the partial output's name on disk, while it has one
+    int m_nPartName = -1;        // its registration for the signal handler
+    int m_nFile = -1;
+    off_t m_nWritten = 0;
+    off_t m_nWritebackFrom = 0;  // where the next early writeback starts
+    std::unique_ptr<CWipedBytes> m_stage;  // the output's bytes not yet written; as secret as the output
+    size_t m_nStaged = 0;
+    bool m_bInPlace = false;
+    bool m_bUnnamed = false;     // opened with O_TMPFILE, no name until Commit()
+    bool m_bFifoWithoutReader = false;
+    bool m_bCommitted = false;
+    bool m_bKeepExisting = false;
+    bool m_bFoundExisting = false;
+};

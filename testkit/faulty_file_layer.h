@@ -1,0 +1,48 @@
+#pragma once
+// A file layer that fails where a test tells it to: the Nth chunk read or write,
+// a source that ends early, a failed flush, link or rename, a file system without
+// unnamed files (O_TMPFILE), or an exception.
+
+#include <errno.h>
+
+#include <functional>
+#include <string>
+
+#include "files/file_layer.h"
+
+class CFaultyFileLayer final : public CPosixFileLayer {
+public:
+    // Reads larger than any the trailer code makes are the job's chunk reads.
+    static constexpr size_t kChunkReadFrom = 400;
+
+    int nFailChunkReadAt = 0;      // 1-based; 0: never
+    int nFailAnyReadAt = 0;        // 1-based over every read; 0: never
+    int nReadError = EIO;          // 0: the read returns no bytes (the source ends early)
+    bool bThrowOnRead = false;     // throw std::bad_alloc instead of failing the read
+    int nFailWriteAt = 0;          // 1-based; 0: never
+    int nWriteError = ENOSPC;
+    bool bShortWriteFirst = false; // the failing write first takes half its bytes
+    int nSyncError = 0;
+    int nRenameError = 0;
+    int nLinkError = 0;            // LinkFile fails with it
+    bool bNoUnnamedFiles = false;  // O_TMPFILE fails with EOPNOTSUPP
+    std::string strStatusFailsFor; // PathStatus of this path fails with EIO
+    // Runs before every chunk read, with its 1-based number (to change the source meanwhile).
+    std::function<void(int nChunkRead)> beforeChunkRead;
+
+    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
+    ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
+    int FileSync(int nFile) override;
+    int Rename(const char* pszFrom, const char* pszTo) override;
+    int LinkFile(int nFile, const char* pszTo) override;
+    int PathStatus(const char* pszPath, struct stat* pStatus) override;
+
+    int nReads = 0;
+    int nChunkReads = 0;
+    int nWrites = 0;
+
+private:
+    ssize_t FailRead();
+    bool m_bFailNextWrite = false;
+};

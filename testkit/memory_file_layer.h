@@ -1,0 +1,119 @@
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "files/file_layer.h"
+
+// A file system held in memory behind the file layer, for runs that must cost no
+// disk: folders and regular files with their modes and owners, names, files
+// without a name (O_TMPFILE) that vanish with their last descriptor, descriptors
+// whose copies share one offset, naming by descriptor, renames and unlinks, each
+// with the answer POSIX gives (-1 and errno). No symbolic links, devices or FIFOs,
+// and the caller is privileged (no permission is refused). One lock guards it all:
+// a job's reading thread calls it too.
+class CMemoryFileLayer final : public IFileLayer {
+public:
+    struct Options {
+        bool bUnnamedFiles = true;     // O_TMPFILE works; else EOPNOTSUPP
+        bool bDescriptorLinks = true;  // /proc/self/fd exists, so LinkFile can name a descriptor
+        mode_t nUmask = 022;
+        uid_t nUser = 0;               // the caller: owner and group of what it creates
+    };
+
+    CMemoryFileLayer();
+    explicit CMemoryFileLayer(const Options& options);
+    ~CMemoryFileLayer() = default;
+    CMemoryFileLayer(const CMemoryFileLayer&) = delete;
+    CMemoryFileLayer& operator=(const CMemoryFileLayer&) = delete;
+
+    // Setting up and looking in, outside any job. strPath is absolute.
+    void MakeFolder(const std::string& strPath, mode_t nMode);
+    void PutFile(const std::string& strPath, const std::vector<unsigned char>& contents, mode_t nMode,
+                 uid_t nOwner, gid_t nGroup);
+    // False when no regular file has that name.
+    bool GetFile(const std::string& strPath, std::vector<unsigned char>& contents, struct stat& status) const;
+    // The names in a folder, sorted.
+    std::vector<std::string> Entries(const std::string& strFolder) const;
+    size_t OpenDescriptors() const;
+    // Files alive, named or not: an unnamed file that was never closed still counts.
+    size_t RegularFiles() const;
+    // Renames and links that put a file in place with writes not yet flushed to it:
+    // a power loss there could leave a name for a file that lacks its data.
+    int UnflushedPlacements() const;
+
+    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
+    ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
+    off_t Seek(int nFile, off_t nOffset, int nWhence) override;
+    int FileStatus(int nFile, struct stat* pStatus) override;
+    int FileSync(int nFile) override;
+    int StartWriteback(int nFile, off_t nOffset, off_t nLength) override;
+    int FileChmod(int nFile, mode_t nMode) override;
+    int FileChown(int nFile, uid_t nOwner, gid_t nGroup) override;
+    int GetStatusFlags(int nFile) override;
+    int SetStatusFlags(int nFile, int nFlags) override;
+    int Duplicate(int nFile) override;
+    int LinkFile(int nFile, const char* pszTo) override;
+    int Close(int nFile) override;
+    int PathStatus(const char* pszPath, struct stat* pStatus) override;
+    int LinkStatus(const char* pszPath, struct stat* pStatus) override;
+    ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
+    int Access(const char* pszPath, int nMode) override;
+    int Rename(const char* pszFrom, const char* pszTo) override;
+    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
+    int Unlink(const char* pszPath) override;
+
+private:
+    struct Node {
+        bool bFolder = false;
+        std::vector<unsigned char> data;
+        mode_t nMode = 0;
+        uid_t nOwner = 0;
+        gid_t nGroup = 0;
+        ino_t nInode = 0;
+        int nLinks = 0;          // names; a file without any lives as long as a descriptor
+        bool bUnnamedKind = false;  // made by O_TMPFILE: may be given a name while it has none
+        bool bUnflushed = false;
+        int64_t nChanged = 0;    // modification time, in nanoseconds
+    };
+    using NodePtr = std::shared_ptr<Node>;
+    // What open() makes; its copies (Duplicate) share it, offset included.
+    struct OpenFile {
+        NodePtr node;
+        int nFlags = 0;
+        off_t nOffset = 0;
+    };
+    using OpenFilePtr = std::shared_ptr<OpenFile>;
+
+    NodePtr Find(const std::string& strPath) const;
+    NodePtr NewNode(bool bFolder, mode_t nMode);
+    int NewDescriptor(const NodePtr& node, int nFlags);
+    OpenFilePtr Descriptor(int nFile) const;
+    // Why a path names nothing: ENOTDIR when what should be its folder is a file.
+    int MissingError(const std::string& strPath) const;
+    // The folder a new name would go in; null with errno set when there is none.
+    NodePtr ParentFolder(const std::string& strPath) const;
+    void DropName(const std::string& strPath);
+    // rename(2), or renameat2(2) with RENAME_NOREPLACE when !bMayReplace.
+    int MoveName(const char* pszFrom, const char* pszTo, bool bMayReplace);
+    void Touch(Node& node);
+    void FillStatus(const Node& node, struct stat* pStatus) const;
+    int OpenNamed(const std::string& strPath, int nFlags, mode_t nMode);
+    int OpenUnnamed(const std::string& strFolder, int nFlags, mode_t nMode);
+
+    Options m_options;
+    mutable std::mutex m_mutex;
+    std::map<std::string, NodePtr> m_names;  // normalised absolute paths
+    std::map<int, OpenFilePtr> m_descriptors;
+    int m_nNextDescriptor = 1000;            // far from the process's own
+    ino_t m_nNextInode = 2;
+    int64_t m_nClock = 1'000'000'000;
+    int m_nUnflushedPlacements = 0;
+};
