@@ -15,7 +15,7 @@ std::string AsOperand(const std::string& strPath)
     return !strPath.empty() && strPath.front() == '-' ? "./" + strPath : strPath;
 }
 
-} // namespace
+}  // namespace
 
 int StartDefaultOpener(const std::string& strPath)
 {

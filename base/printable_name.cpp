@@ -49,7 +49,7 @@ void AppendEscape(std::string& strOut, unsigned char nByte)
     strOut += szEscape;
 }
 
-} // namespace
+}  // namespace
 
 std::string PrintableFileName(const std::string& strPath)
 {

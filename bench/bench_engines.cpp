@@ -9,10 +9,9 @@
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DZELTA_BUILD_UI=OFF
 //   cmake --build build-bench --target bench_engines -j2 && build-bench/bench_engines
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* and MD5 calls match our engines' shape
+#include <benchmark/benchmark.h>
 #include <openssl/blowfish.h>
 #include <openssl/md5.h>
-
-#include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <vector>
@@ -285,4 +284,4 @@ void BM_Crc32Digest(benchmark::State& state)
 }
 BENCHMARK(BM_Crc32Digest);
 
-} // namespace
+}  // namespace

@@ -19,8 +19,8 @@
 #include <cstring>
 
 #include "res/message_ids.h"
-#include "ui/crypt_dlg.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/crypt_dlg.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int Usage()
     return 2;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char* argv[])
 {

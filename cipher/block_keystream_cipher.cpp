@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/secure_wipe.h"
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
-#include "base/secure_wipe.h"
 #include "cipher/xor_bytes.h"
 
 namespace {
@@ -53,8 +53,8 @@ void PermuteBitPairs(unsigned char* pKey, uint32_t nLength)
 {
     for (uint32_t i = 0; i < nLength; ++i) {
         const unsigned b = pKey[i];
-        pKey[i] = static_cast<unsigned char>(((b >> 2) & 3u) << 6 | ((b >> 6) & 3u) << 4 | (b & 3u) << 2 |
-                                             ((b >> 4) & 3u));
+        pKey[i] =
+            static_cast<unsigned char>(((b >> 2) & 3u) << 6 | ((b >> 6) & 3u) << 4 | (b & 3u) << 2 | ((b >> 4) & 3u));
     }
 }
 
@@ -84,7 +84,7 @@ void RotateTimes(unsigned char* pBuffer, int32_t nLength, int32_t nTimes, bool b
     }
 }
 
-} // namespace
+}  // namespace
 
 CBlockKeystreamCipher::CBlockKeystreamCipher(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType)
     : m_abBlock{}, m_nBlockSize(0), m_nKeyLen(0)

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/secure_wipe.h"
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
-#include "base/secure_wipe.h"
 #include "cipher/xor_bytes.h"
 
 namespace {
@@ -17,10 +17,9 @@ size_t KeyLengthParity(const std::string& strPassword, int32_t nChunkLength)
     return (strPassword.size() + static_cast<size_t>(nChunkLength)) & 1u;
 }
 
-} // namespace
+}  // namespace
 
-CChunkKeystream::CChunkKeystream(int32_t nMethod, const std::string& strPassword, int32_t nType,
-                                 int32_t nChunkLength)
+CChunkKeystream::CChunkKeystream(int32_t nMethod, const std::string& strPassword, int32_t nType, int32_t nChunkLength)
     : m_nMethod(nMethod), m_strPassword(strPassword), m_nType(nType), m_nChunkLength(nChunkLength)
 {
 }
@@ -50,8 +49,8 @@ const std::vector<unsigned char>& CChunkKeystream::StreamFor(int32_t nLength)
     if (stream.empty()) {
         // Lengths of one parity rotate the block the same way, so the longest such
         // length within a chunk gives a stream that every shorter one is a prefix of.
-        const int32_t nLongest = bBlockCipher && (m_nChunkLength - nLength) % 2 != 0 ? m_nChunkLength - 1
-                                                                                       : m_nChunkLength;
+        const int32_t nLongest =
+            bBlockCipher && (m_nChunkLength - nLength) % 2 != 0 ? m_nChunkLength - 1 : m_nChunkLength;
         stream = Generate(nLongest);
     }
     return stream;

@@ -22,7 +22,7 @@ constexpr std::array<uint32_t, 256> MakeCrcTable()
 // Built once at compile time; the results are those of a table made per call.
 constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
 
-} // namespace
+}  // namespace
 
 uint32_t Crc32(const unsigned char* pData, int32_t nLength)
 {

@@ -107,12 +107,11 @@ const StepperTables& TablesFor(const RegisterConstants& reg1, const RegisterCons
                                const RegisterConstants& reg3)
 {
     // Built once from the fixed masks; about 150 KB, shared by every job.
-    static const std::unique_ptr<const StepperTables> tables =
-        std::make_unique<const StepperTables>(reg1, reg2, reg3);
+    static const std::unique_ptr<const StepperTables> tables = std::make_unique<const StepperTables>(reg1, reg2, reg3);
     return *tables;
 }
 
-} // namespace
+}  // namespace
 
 void LfsrXorKeystream(CLfsrCipher& cipher, unsigned char* pBuffer, int32_t nLength)
 {
@@ -124,8 +123,8 @@ void LfsrXorKeystream(CLfsrCipher& cipher, unsigned char* pBuffer, int32_t nLeng
         const uint32_t nLow1 = nReg1 & 0xFFu;
         const uint32_t nChoice = t.abChoice[nLow1];
         const uint32_t nClocks2 = t.abReg2Clocks[nLow1];
-        pBuffer[i] ^= static_cast<unsigned char>(t.abReg2Bits[nChoice][nReg2 & 0xFFu] ^
-                                                 t.abReg3Bits[nChoice][nReg3 & 0xFFu]);
+        pBuffer[i] ^=
+            static_cast<unsigned char>(t.abReg2Bits[nChoice][nReg2 & 0xFFu] ^ t.abReg3Bits[nChoice][nReg3 & 0xFFu]);
         nReg1 = (nReg1 >> 8) ^ t.anReg1Feedback[nLow1];
         nReg2 = t.reg2.Clock(nReg2, nClocks2);
         nReg3 = t.reg3.Clock(nReg3, 8 - nClocks2);

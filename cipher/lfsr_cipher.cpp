@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cipher/rotate.h"
 #include "base/secure_wipe.h"
+#include "cipher/rotate.h"
 
 namespace {
 
@@ -12,8 +12,7 @@ constexpr uint32_t kInitialReg2 = 0x5951FFB2u;
 constexpr uint32_t kInitialReg3 = 0xDFF18268u;
 
 // Used for a null or empty password, and when the mixing wipes out the first key byte.
-constexpr unsigned char kDefaultPassword[] = {0x4D, 0x93, 0x48, 0x83, 0x3D, 0x54,
-                                              0x71, 0x01, 0xC5, 0x33, 0x99, 0x47};
+constexpr unsigned char kDefaultPassword[] = {0x4D, 0x93, 0x48, 0x83, 0x3D, 0x54, 0x71, 0x01, 0xC5, 0x33, 0x99, 0x47};
 constexpr size_t kDefaultPasswordLength = sizeof kDefaultPassword;
 
 constexpr size_t kWorkSize = 256;
@@ -53,8 +52,7 @@ std::string DeriveKeyString(const char* pszPassword, int32_t nType)
 
     // The jobs refuse passwords over 255 bytes; the cut only keeps the buffer safe.
     // The default password has no terminator of its own, hence its explicit length.
-    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength
-                                                     : strnlen(pszPassword, kWorkSize - 1);
+    const size_t nLength = pszPassword == pszDefault ? kDefaultPasswordLength : strnlen(pszPassword, kWorkSize - 1);
     unsigned char abWork[kWorkSize] = {};
     std::memcpy(abWork, pszPassword, nLength);
 
@@ -109,13 +107,12 @@ inline uint32_t Select(uint32_t nSelect, uint32_t nNew, uint32_t nOld)
     return (nNew & nSelect) | (nOld & ~nSelect);
 }
 
-} // namespace
+}  // namespace
 
 CLfsrCipher::CLfsrCipher()
-    : m_nReg1(kInitialReg1), m_nReg2(kInitialReg2), m_nReg3(kInitialReg3),
-      m_nMask1(0x58657453u), m_nMask2(0x38511274u), m_nMask3(0x97366917u),
-      m_nAnd1(0x7FFFFFFFu), m_nAnd2(0x3FFFFFFFu), m_nAnd3(0x0FFFFFFFu),
-      m_nOr1(0x80000000u), m_nOr2(0xC0000000u), m_nOr3(0xF0000000u)
+    : m_nReg1(kInitialReg1), m_nReg2(kInitialReg2), m_nReg3(kInitialReg3), m_nMask1(0x58657453u), m_nMask2(0x38511274u),
+      m_nMask3(0x97366917u), m_nAnd1(0x7FFFFFFFu), m_nAnd2(0x3FFFFFFFu), m_nAnd3(0x0FFFFFFFu), m_nOr1(0x80000000u),
+      m_nOr2(0xC0000000u), m_nOr3(0xF0000000u)
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "cipher/byte_order.h"
 #include "base/secure_wipe.h"
+#include "cipher/byte_order.h"
 
 namespace {
 
@@ -14,10 +14,22 @@ inline uint32_t RotateLeft(uint32_t x, int n)
     return (x << n) | (x >> (32 - n));
 }
 
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) { return (x & y) | (~x & z); }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) { return (x & z) | (y & ~z); }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) { return x ^ y ^ z; }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) { return y ^ (x | ~z); }
+inline uint32_t F(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & y) | (~x & z);
+}
+inline uint32_t G(uint32_t x, uint32_t y, uint32_t z)
+{
+    return (x & z) | (y & ~z);
+}
+inline uint32_t H(uint32_t x, uint32_t y, uint32_t z)
+{
+    return x ^ y ^ z;
+}
+inline uint32_t I(uint32_t x, uint32_t y, uint32_t z)
+{
+    return y ^ (x | ~z);
+}
 
 // One step of RFC 1321: a = b + ((a + f(b, c, d) + x + t) <<< s).
 template <uint32_t (*Func)(uint32_t, uint32_t, uint32_t)>
@@ -26,7 +38,7 @@ inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t x, in
     a = b + RotateLeft(a + Func(b, c, d) + x + t, s);
 }
 
-} // namespace
+}  // namespace
 
 CMd5::CMd5()
 {

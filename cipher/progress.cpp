@@ -18,7 +18,7 @@ int32_t PercentOf(int64_t nPosition, int64_t nTotal)
     return static_cast<int32_t>(std::clamp(dPercent, -2147483648.0, 2147483647.0));
 }
 
-} // namespace
+}  // namespace
 
 void ReportProgress(ProgressState& state, int64_t nPosition)
 {

@@ -12,18 +12,17 @@
 #include <vector>
 
 #include "base/secure_wipe.h"
-#include "format/output_names.h"
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
 #include "files/file_layer.h"
 #include "files/interrupt_cleanup.h"
+#include "format/output_names.h"
 #include "jobs/jobs.h"
 #include "res/message_ids.h"
 
 namespace {
-
 
 using FileIdentity = std::pair<dev_t, ino_t>;
 
@@ -133,7 +132,7 @@ private:
     bool m_bKeptExisting = false;
 };
 
-} // namespace
+}  // namespace
 
 int RunBatch(const CliOptions& options)
 {

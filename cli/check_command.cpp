@@ -9,9 +9,9 @@
 #include "cli/job_command.h"
 #include "cli/password_source.h"
 #include "files/file_layer.h"
-#include "jobs/jobs.h"
 #include "format/recorded_password.h"
 #include "format/trailer_lookup.h"
+#include "jobs/jobs.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool CheckFile(const std::string& strOperand, const std::string& strPassword)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int RunCheckCommand(const CliOptions& options)
 {

@@ -26,7 +26,7 @@ std::string AsClause(std::string strText)
     return strText;
 }
 
-} // namespace
+}  // namespace
 
 std::string ErrorLine(const JobError& error)
 {

@@ -18,17 +18,27 @@ enum CommandMask : unsigned {
 };
 
 enum class OptionId {
-    Type, Method, PasswordFile, PasswordEncoding, ToDir, ForceOverwrite, Force, Open, Quiet, Help, Version,
+    Type,
+    Method,
+    PasswordFile,
+    PasswordEncoding,
+    ToDir,
+    ForceOverwrite,
+    Force,
+    Open,
+    Quiet,
+    Help,
+    Version,
 };
 
 // One option: how it is written, where it applies, and its lines in --help.
 struct KnownOption {
     OptionId id;
-    char cShort;            // 0: long form only
+    char cShort;  // 0: long form only
     const char* pszLong;
-    const char* pszValue;   // the value's name in --help; null: the option takes none
-    unsigned nCommands;     // CommandMask: where the option means something
-    const char* pszHelp;    // its description, a line per '\n'
+    const char* pszValue;  // the value's name in --help; null: the option takes none
+    unsigned nCommands;    // CommandMask: where the option means something
+    const char* pszHelp;   // its description, a line per '\n'
 };
 
 // In the order --help lists them.
@@ -48,8 +58,7 @@ const KnownOption kOptions[] = {
      "name, decrypt takes .enc away (or adds .dec when there is none)"},
     {OptionId::ForceOverwrite, 0, "force-overwrite", nullptr, kJobs,
      "with --to-dir: replace destinations that exist (kept otherwise)"},
-    {OptionId::Force, 0, "force", nullptr, kJobs,
-     "decrypt even without a trailer, or one that records other settings"},
+    {OptionId::Force, 0, "force", nullptr, kJobs, "decrypt even without a trailer, or one that records other settings"},
     {OptionId::Open, 0, "open", nullptr, kJobs, "open DESTINATION with its default program afterwards"},
     {OptionId::Quiet, 'q', "quiet", nullptr, kAll, "no progress display"},
     {OptionId::Help, 'h', "help", nullptr, kAll, "show this help"},
@@ -133,8 +142,8 @@ public:
         switch (option.id) {
         case OptionId::Type:
             m_options.bTypeGiven = true;
-            return ParseSetting(strValue, 1, 15, [](int32_t nNumber) { return TypeNumber(nNumber); },
-                                m_options.typeNumber) ||
+            return ParseSetting(
+                       strValue, 1, 15, [](int32_t nNumber) { return TypeNumber(nNumber); }, m_options.typeNumber) ||
                    Fail("the type must be a number from 1 to 15");
         case OptionId::Method:
             m_options.bMethodGiven = true;
@@ -302,7 +311,7 @@ bool TakeCommand(const std::vector<std::string>& operands, CliOptions& options, 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& options, std::string& strProblem)
 {
@@ -344,8 +353,8 @@ std::string UsageText()
            "trailer, what it records and which settings decrypt would use; check tells\n"
            "whether the password is the one each FILE's trailer records (exit status 0\n"
            "when it is for every FILE) and writes nothing.\n"
-           "\n"
-           + OptionHelp() +
+           "\n" +
+           OptionHelp() +
            "\n"
            "Without -t or -m, decrypt takes the type and the method from the source's\n"
            "trailer; the password never comes from there. With --to-dir each SOURCE is a\n"

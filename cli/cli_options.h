@@ -11,13 +11,13 @@ struct CliOptions {
     CliCommand command = CliCommand::None;
     // encrypt, decrypt: the sources (one without --to-dir); info, check: the files.
     std::vector<std::string> files;
-    std::string strDest;          // a single job's DESTINATION
-    std::string strToDir;         // --to-dir: each source goes into this folder
+    std::string strDest;   // a single job's DESTINATION
+    std::string strToDir;  // --to-dir: each source goes into this folder
     TypeNumber typeNumber;
     Method method = Method::BlockKeystream;
-    bool bTypeGiven = false;      // -t or -m given: decrypting does not take the trailer's
+    bool bTypeGiven = false;  // -t or -m given: decrypting does not take the trailer's
     bool bMethodGiven = false;
-    std::string strPasswordFile;  // empty: environment, then the terminal
+    std::string strPasswordFile;      // empty: environment, then the terminal
     std::string strPasswordEncoding;  // an iconv name; empty: the bytes as given (UTF-8)
     bool bForce = false;
     bool bForceOverwrite = false;

@@ -6,9 +6,9 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "files/file_layer.h"
-#include "jobs/jobs.h"
 #include "format/recorded_settings.h"
 #include "format/trailer_lookup.h"
+#include "jobs/jobs.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ bool InfoOnFile(const std::string& strOperand)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int RunInfoCommand(const std::vector<std::string>& files)
 {

@@ -10,9 +10,9 @@
 #include "cli/password_source.h"
 #include "files/file_layer.h"
 #include "files/interrupt_cleanup.h"
-#include "jobs/jobs.h"
 #include "format/recorded_settings.h"
 #include "format/trailer_lookup.h"
+#include "jobs/jobs.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
         settings.method = details.method;
 }
 
-} // namespace
+}  // namespace
 
 std::string JobPath(const std::string& strOperand, const char* pszStandardStream)
 {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/secret_guard.h"
 #include "cli/batch_command.h"
 #include "cli/check_command.h"
 #include "cli/cli_exit.h"
@@ -10,7 +11,6 @@
 #include "cli/info_command.h"
 #include "cli/job_command.h"
 #include "cli/standard_output.h"
-#include "base/secret_guard.h"
 
 int main(int nArgs, char** apszArgs)
 {

@@ -8,12 +8,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/secret_guard.h"
 #include "base/secure_wipe.h"
 #include "cli/cli_host.h"
 #include "cli/quiet_terminal.h"
 #include "files/file_io.h"
 #include "files/file_layer.h"
-#include "base/secret_guard.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ bool PromptPassword(bool bEncrypting, std::string& strPassword, std::string& str
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool ObtainPassword(const std::string& strPasswordFile, bool bEncrypting, std::string& strPassword,
                     std::string& strProblem)

@@ -201,7 +201,7 @@ private:
     sigset_t m_letIn;
 };
 
-} // namespace
+}  // namespace
 
 CQuietTerminal::CQuietTerminal()
 {

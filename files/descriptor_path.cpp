@@ -45,7 +45,7 @@ bool IsOwnDescriptorFolder(IFileLayer& layer, const std::string& strFolder)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 int DescriptorNamedBy(IFileLayer& layer, const std::string& strPath)
 {

@@ -72,7 +72,7 @@ bool DescriptorLinksAvailable(IFileLayer& layer)
     return layer.PathStatus("/proc/self/fd", &status) == 0;
 }
 
-} // namespace
+}  // namespace
 
 CDestinationFile::~CDestinationFile()
 {
@@ -83,7 +83,7 @@ CDestinationFile::~CDestinationFile()
 int CDestinationFile::Open(const std::string& strPath, mode_t nNewFileMode)
 {
     // Not even a link is followed: whatever the name stands for now stays.
-    if (struct stat existing {}; m_bKeepExisting && m_layer.LinkStatus(strPath.c_str(), &existing) == 0) {
+    if (struct stat existing{}; m_bKeepExisting && m_layer.LinkStatus(strPath.c_str(), &existing) == 0) {
         m_bFoundExisting = true;
         return EEXIST;
     }

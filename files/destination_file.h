@@ -81,11 +81,11 @@ private:
     int m_nPartName = -1;        // its registration for the signal handler
     int m_nFile = -1;
     off_t m_nWritten = 0;
-    off_t m_nWritebackFrom = 0;  // where the next early writeback starts
+    off_t m_nWritebackFrom = 0;            // where the next early writeback starts
     std::unique_ptr<CWipedBytes> m_stage;  // the output's bytes not yet written; as secret as the output
     size_t m_nStaged = 0;
     bool m_bInPlace = false;
-    bool m_bUnnamed = false;     // opened with O_TMPFILE, no name until Commit()
+    bool m_bUnnamed = false;  // opened with O_TMPFILE, no name until Commit()
     bool m_bFifoWithoutReader = false;
     bool m_bCommitted = false;
     bool m_bKeepExisting = false;

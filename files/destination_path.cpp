@@ -28,7 +28,7 @@ bool BelongsToSomeoneElse(IFileLayer& layer, const std::string& strPath, uid_t n
     return InSharedFolder(layer, strPath, nFolderOwner) && nOwner != geteuid() && nOwner != nFolderOwner;
 }
 
-} // namespace
+}  // namespace
 
 std::string FolderOf(const std::string& strPath)
 {

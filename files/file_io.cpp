@@ -42,10 +42,16 @@ int WriteFully(IFileLayer& layer, int nFile, const void* pBuffer, size_t nLength
 namespace {
 
 // strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer).
-[[maybe_unused]] const char* ReasonText(const char* pszResult, const char*) { return pszResult; }
-[[maybe_unused]] const char* ReasonText(int, const char* pszBuffer) { return pszBuffer; }
+[[maybe_unused]] const char* ReasonText(const char* pszResult, const char*)
+{
+    return pszResult;
+}
+[[maybe_unused]] const char* ReasonText(int, const char* pszBuffer)
+{
+    return pszBuffer;
+}
 
-} // namespace
+}  // namespace
 
 std::string SystemReason(int nError)
 {

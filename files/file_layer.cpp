@@ -5,12 +5,30 @@
 #include <stdio.h>
 #include <unistd.h>
 
-int CPosixFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode) { return ::open(pszPath, nFlags, nMode); }
-ssize_t CPosixFileLayer::Read(int nFile, void* pBuffer, size_t nLength) { return ::read(nFile, pBuffer, nLength); }
-ssize_t CPosixFileLayer::Write(int nFile, const void* pBuffer, size_t nLength) { return ::write(nFile, pBuffer, nLength); }
-off_t CPosixFileLayer::Seek(int nFile, off_t nOffset, int nWhence) { return ::lseek(nFile, nOffset, nWhence); }
-int CPosixFileLayer::FileStatus(int nFile, struct stat* pStatus) { return ::fstat(nFile, pStatus); }
-int CPosixFileLayer::FileSync(int nFile) { return ::fsync(nFile); }
+int CPosixFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+{
+    return ::open(pszPath, nFlags, nMode);
+}
+ssize_t CPosixFileLayer::Read(int nFile, void* pBuffer, size_t nLength)
+{
+    return ::read(nFile, pBuffer, nLength);
+}
+ssize_t CPosixFileLayer::Write(int nFile, const void* pBuffer, size_t nLength)
+{
+    return ::write(nFile, pBuffer, nLength);
+}
+off_t CPosixFileLayer::Seek(int nFile, off_t nOffset, int nWhence)
+{
+    return ::lseek(nFile, nOffset, nWhence);
+}
+int CPosixFileLayer::FileStatus(int nFile, struct stat* pStatus)
+{
+    return ::fstat(nFile, pStatus);
+}
+int CPosixFileLayer::FileSync(int nFile)
+{
+    return ::fsync(nFile);
+}
 int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]] off_t nOffset,
                                     [[maybe_unused]] off_t nLength)
 {
@@ -20,11 +38,26 @@ int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]]
     return 0;  // no such hint here: FileSync does all the writing
 #endif
 }
-int CPosixFileLayer::FileChmod(int nFile, mode_t nMode) { return ::fchmod(nFile, nMode); }
-int CPosixFileLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup) { return ::fchown(nFile, nOwner, nGroup); }
-int CPosixFileLayer::GetStatusFlags(int nFile) { return ::fcntl(nFile, F_GETFL); }
-int CPosixFileLayer::SetStatusFlags(int nFile, int nFlags) { return ::fcntl(nFile, F_SETFL, nFlags); }
-int CPosixFileLayer::Duplicate(int nFile) { return ::fcntl(nFile, F_DUPFD_CLOEXEC, 0); }
+int CPosixFileLayer::FileChmod(int nFile, mode_t nMode)
+{
+    return ::fchmod(nFile, nMode);
+}
+int CPosixFileLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup)
+{
+    return ::fchown(nFile, nOwner, nGroup);
+}
+int CPosixFileLayer::GetStatusFlags(int nFile)
+{
+    return ::fcntl(nFile, F_GETFL);
+}
+int CPosixFileLayer::SetStatusFlags(int nFile, int nFlags)
+{
+    return ::fcntl(nFile, F_SETFL, nFlags);
+}
+int CPosixFileLayer::Duplicate(int nFile)
+{
+    return ::fcntl(nFile, F_DUPFD_CLOEXEC, 0);
+}
 int CPosixFileLayer::LinkFile(int nFile, const char* pszTo)
 {
     // AT_EMPTY_PATH would need a capability; the descriptor's link in /proc does not.
@@ -32,12 +65,30 @@ int CPosixFileLayer::LinkFile(int nFile, const char* pszTo)
     snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFile);
     return ::linkat(AT_FDCWD, szLink, AT_FDCWD, pszTo, AT_SYMLINK_FOLLOW);
 }
-int CPosixFileLayer::Close(int nFile) { return ::close(nFile); }
-int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus) { return ::stat(pszPath, pStatus); }
-int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus) { return ::lstat(pszPath, pStatus); }
-ssize_t CPosixFileLayer::ReadLink(const char* pszPath, char* pBuffer, size_t nSize) { return ::readlink(pszPath, pBuffer, nSize); }
-int CPosixFileLayer::Access(const char* pszPath, int nMode) { return ::access(pszPath, nMode); }
-int CPosixFileLayer::Rename(const char* pszFrom, const char* pszTo) { return ::rename(pszFrom, pszTo); }
+int CPosixFileLayer::Close(int nFile)
+{
+    return ::close(nFile);
+}
+int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus)
+{
+    return ::stat(pszPath, pStatus);
+}
+int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus)
+{
+    return ::lstat(pszPath, pStatus);
+}
+ssize_t CPosixFileLayer::ReadLink(const char* pszPath, char* pBuffer, size_t nSize)
+{
+    return ::readlink(pszPath, pBuffer, nSize);
+}
+int CPosixFileLayer::Access(const char* pszPath, int nMode)
+{
+    return ::access(pszPath, nMode);
+}
+int CPosixFileLayer::Rename(const char* pszFrom, const char* pszTo)
+{
+    return ::rename(pszFrom, pszTo);
+}
 int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
 {
     if (::renameat2(AT_FDCWD, pszFrom, AT_FDCWD, pszTo, RENAME_NOREPLACE) == 0)
@@ -51,7 +102,10 @@ int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
     ::unlink(pszFrom);
     return 0;
 }
-int CPosixFileLayer::Unlink(const char* pszPath) { return ::unlink(pszPath); }
+int CPosixFileLayer::Unlink(const char* pszPath)
+{
+    return ::unlink(pszPath);
+}
 
 IFileLayer& PosixFileLayer()
 {

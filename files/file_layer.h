@@ -19,15 +19,15 @@ public:
     virtual int StartWriteback(int nFile, off_t nOffset, off_t nLength) = 0;
     virtual int FileChmod(int nFile, mode_t nMode) = 0;
     virtual int FileChown(int nFile, uid_t nOwner, gid_t nGroup) = 0;
-    virtual int GetStatusFlags(int nFile) = 0;                 // fcntl F_GETFL
-    virtual int SetStatusFlags(int nFile, int nFlags) = 0;     // fcntl F_SETFL
-    virtual int Duplicate(int nFile) = 0;                      // fcntl F_DUPFD_CLOEXEC
+    virtual int GetStatusFlags(int nFile) = 0;              // fcntl F_GETFL
+    virtual int SetStatusFlags(int nFile, int nFlags) = 0;  // fcntl F_SETFL
+    virtual int Duplicate(int nFile) = 0;                   // fcntl F_DUPFD_CLOEXEC
     // Gives the open file nFile (one opened with O_TMPFILE, which has no name yet)
     // the name pszTo, through its link in /proc/self/fd; EEXIST when pszTo exists.
     virtual int LinkFile(int nFile, const char* pszTo) = 0;
     virtual int Close(int nFile) = 0;
-    virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;      // follows links
-    virtual int LinkStatus(const char* pszPath, struct stat* pStatus) = 0;      // does not
+    virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;  // follows links
+    virtual int LinkStatus(const char* pszPath, struct stat* pStatus) = 0;  // does not
     virtual ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) = 0;
     virtual int Access(const char* pszPath, int nMode) = 0;
     virtual int Rename(const char* pszFrom, const char* pszTo) = 0;

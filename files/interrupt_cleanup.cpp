@@ -17,7 +17,9 @@ void RemovePartsAndEnd(int nSignal)
     raise(nSignal);
 }
 
-void IgnoreFileSizeLimit(int) {}
+void IgnoreFileSizeLimit(int)
+{
+}
 
 void Catch(int nSignal, void (*pHandler)(int), int nFlags)
 {
@@ -31,7 +33,7 @@ void Catch(int nSignal, void (*pHandler)(int), int nFlags)
     sigaction(nSignal, &action, nullptr);
 }
 
-} // namespace
+}  // namespace
 
 void InstallInterruptCleanup()
 {

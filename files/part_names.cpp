@@ -23,7 +23,7 @@ constexpr unsigned kSlots = 16;
 PartNameSlot g_slots[kSlots];
 std::atomic<unsigned> g_nNextSlot{0};
 
-} // namespace
+}  // namespace
 
 int RegisterPartName(const std::string& strPath)
 {

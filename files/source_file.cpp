@@ -41,7 +41,7 @@ int HoldsBytesDespiteSizeZero(IFileLayer& layer, int nFile, bool& bHolds)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nSize, struct stat* pStatus)
 {

@@ -22,7 +22,7 @@ bool HasEncryptedEnding(const std::string& strName)
            strcasecmp(strName.c_str() + strName.size() - kEncryptedEndingLength, kEncryptedEnding) == 0;
 }
 
-} // namespace
+}  // namespace
 
 std::string BatchDestinationName(const std::string& strSource, bool bEncrypting)
 {

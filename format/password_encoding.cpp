@@ -32,8 +32,7 @@ public:
     // All of strText in strEncoding into pOut; false when the encoding cannot be
     // opened, on a character it lacks, bytes that are no UTF-8, or an output that
     // does not fit.
-    bool Convert(const std::string& strEncoding, const std::string& strText, char* pOut, size_t nRoom,
-                 size_t& nWritten)
+    bool Convert(const std::string& strEncoding, const std::string& strText, char* pOut, size_t nRoom, size_t& nWritten)
     {
         // No name is the locale's encoding to iconv, which is no choice the user made.
         if (strEncoding.empty() || strEncoding.find('/') != std::string::npos)
@@ -77,8 +76,7 @@ private:
         return bConverted;
     }
 
-    static bool ConvertWith(iconv_t converter, const std::string& strText, char* pOut, size_t nRoom,
-                            size_t& nWritten)
+    static bool ConvertWith(iconv_t converter, const std::string& strText, char* pOut, size_t nRoom, size_t& nWritten)
     {
         const auto nFailed = static_cast<size_t>(-1);
         // Whatever the last conversion left (a failure mid-way may leave a shift
@@ -130,7 +128,7 @@ CConverters& Converters()
     return *pConverters;
 }
 
-} // namespace
+}  // namespace
 
 bool EncodePassword(const std::string& strText, const std::string& strEncoding, std::string& strBytes)
 {

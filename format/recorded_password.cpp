@@ -48,7 +48,7 @@ private:
     bool m_bEncoded;
 };
 
-} // namespace
+}  // namespace
 
 std::span<const PasswordCodePage> PasswordCodePages()
 {

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/secure_wipe.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
-#include "base/secure_wipe.h"
 #include "files/file_io.h"
 
 namespace {
@@ -251,7 +251,7 @@ bool RecogniseTrailer(TrailerSource& source, TrailerDetails& details)
     return RecogniseHeader(source, tail, details);
 }
 
-} // namespace
+}  // namespace
 
 TrailerDetails::~TrailerDetails()
 {
@@ -294,8 +294,8 @@ std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t
     return {work.Data(), work.Data() + work.Size()};
 }
 
-std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDataLength,
-                                        const KeySettings& settings, CRuntimeRandom& random)
+std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDataLength, const KeySettings& settings,
+                                        CRuntimeRandom& random)
 {
     if (nDataLength >= kLargeTrailerFrom)
         return BuildLargeTrailer(pHead, nDataLength, settings, random);

@@ -23,7 +23,7 @@ struct TrailerDetails {
     int64_t nDataLength = 0;  // the bytes in front of the trailer
     TypeIndex type;
     Method method = Method::BlockKeystream;  // a recognised trailer records 0, 1 or 2
-    std::string strPassword;  // as recorded; wiped with the object
+    std::string strPassword;                 // as recorded; wiped with the object
 
     TrailerDetails() = default;
     TrailerDetails(const TrailerDetails&) = delete;
@@ -39,8 +39,8 @@ constexpr int64_t kLargeTrailerFrom = int64_t{1} << 32;
 // The trailer for nDataLength bytes whose first min(16, nDataLength) bytes are pHead.
 // Empty when there is no data (nothing to key it from) or the password is too long.
 // BuildTrailer picks the variant from the length; the other two force one.
-std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDataLength,
-                                        const KeySettings& settings, CRuntimeRandom& random);
+std::vector<unsigned char> BuildTrailer(const unsigned char* pHead, int64_t nDataLength, const KeySettings& settings,
+                                        CRuntimeRandom& random);
 std::vector<unsigned char> BuildSmallTrailer(const unsigned char* pHead, int64_t nDataLength,
                                              const KeySettings& settings, CRuntimeRandom& random);
 std::vector<unsigned char> BuildLargeTrailer(const unsigned char* pHead, int64_t nDataLength,

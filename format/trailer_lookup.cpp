@@ -17,7 +17,7 @@ TrailerLookupResult NotOpened(int nError)
     return {TrailerLookup::Unopenable, nError};
 }
 
-} // namespace
+}  // namespace
 
 TrailerLookupResult LookUpTrailer(IFileLayer& layer, const std::string& strPath, TrailerDetails& details)
 {

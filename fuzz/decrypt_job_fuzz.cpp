@@ -30,27 +30,25 @@ constexpr mode_t kUmask = 022;
 bool IsRefusalOfTheSource(int nId)
 {
     switch (nId) {
-    case MSG_BAD_ENCRYPTED_SIZE: // method 2: the size is no leading byte plus whole blocks
-    case MSG_TRAILER_MISMATCH: // the trailer records other settings
-    case MSG_BAD_PADDING: // method 2: the padding count cannot be right
-    case MSG_NO_TRAILER: // no trailer, and not forced
+    case MSG_BAD_ENCRYPTED_SIZE:  // method 2: the size is no leading byte plus whole blocks
+    case MSG_TRAILER_MISMATCH:    // the trailer records other settings
+    case MSG_BAD_PADDING:         // method 2: the padding count cannot be right
+    case MSG_NO_TRAILER:          // no trailer, and not forced
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
 bool IsFailureOfTheFiles(int nId)
 {
     switch (nId) {
-    case MSG_SOURCE_UNREADABLE: // the source cannot be opened
-    case MSG_DEST_UNCREATABLE: // the destination cannot be created
-    case MSG_READ_FAILED: // a read failed
-    case MSG_WRITE_FAILED: // a write failed
-    case MSG_SOURCE_CHANGED: // the source changed (its status could not be read again)
+    case MSG_SOURCE_UNREADABLE:  // the source cannot be opened
+    case MSG_DEST_UNCREATABLE:   // the destination cannot be created
+    case MSG_READ_FAILED:        // a read failed
+    case MSG_WRITE_FAILED:       // a write failed
+    case MSG_SOURCE_CHANGED:     // the source changed (its status could not be read again)
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -62,10 +60,9 @@ bool RiddenOut(FaultKind kind)
     case FaultKind::WriteInterrupted:
     case FaultKind::LinkNameTaken:
     case FaultKind::ChownRefused:
-    case FaultKind::UnlinkFails: // only the removal of a partial output fails
+    case FaultKind::UnlinkFails:  // only the removal of a partial output fails
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -78,7 +75,8 @@ Scene SceneFor(const JobInput& input)
     const mode_t nSourceMode = (input.nOptions & kOptionPublicSource) != 0 ? 0644 : 0600;
     scene.files[kSource] = SceneFile{input.source, nSourceMode, 0, 0};
     if ((input.nOptions & kOptionEarlierDestination) != 0)
-        scene.files[kOutput] = SceneFile{{'e', 'a', 'r', 'l', 'i', 'e', 'r'}, kEarlierMode, kEarlierOwner, kEarlierGroup};
+        scene.files[kOutput] =
+            SceneFile{{'e', 'a', 'r', 'l', 'i', 'e', 'r'}, kEarlierMode, kEarlierOwner, kEarlierGroup};
     return scene;
 }
 
@@ -193,7 +191,7 @@ JobSettings SettingsFor(const JobInput& input)
     return settings;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

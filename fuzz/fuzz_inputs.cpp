@@ -82,7 +82,7 @@ bool Forge(const unsigned char* pData, size_t nLength, Forgery& forgery, Bytes& 
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseTrailerInput(const uint8_t* pData, size_t nSize, TrailerInput& input)
 {
@@ -92,9 +92,7 @@ bool ParseTrailerInput(const uint8_t* pData, size_t nSize, TrailerInput& input)
     ++pData;
     --nSize;
     switch (nPlacement) {
-    case kPlaceForged:
-        input.bForged = true;
-        return Forge(pData, nSize, input.forgery, input.contents);
+    case kPlaceForged: input.bForged = true; return Forge(pData, nSize, input.forgery, input.contents);
     case kPlaceBehindLargeHole: input.nHole = kLargeHole; break;
     case kPlaceBehindSmallHole: input.nHole = kSmallHole; break;
     default: break;
@@ -175,7 +173,7 @@ Bytes ContentOfShape(uint8_t nShape, size_t nChunk, const uint8_t* pData, size_t
     return content;
 }
 
-} // namespace
+}  // namespace
 
 bool ParseRoundTripInput(const uint8_t* pData, size_t nSize, RoundTripInput& input)
 {

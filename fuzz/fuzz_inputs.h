@@ -16,10 +16,10 @@ using Bytes = std::vector<unsigned char>;
 // [placement][rest...]. The readers only seek, so the large placements are sparse
 // files: a hole followed by the rest.
 enum TrailerPlacement : uint8_t {
-    kPlaceAsIs = 0,            // the file is the rest
-    kPlaceBehindLargeHole = 1, // 4 GiB of hole, then the rest: large tails can match
-    kPlaceBehindSmallHole = 2, // just under 4 GiB of hole, then the rest
-    kPlaceForged = 3,          // the rest describes a trailer to forge, see below
+    kPlaceAsIs = 0,             // the file is the rest
+    kPlaceBehindLargeHole = 1,  // 4 GiB of hole, then the rest: large tails can match
+    kPlaceBehindSmallHole = 2,  // just under 4 GiB of hole, then the rest
+    kPlaceForged = 3,           // the rest describes a trailer to forge, see below
     kPlacementCount = 4,
 };
 constexpr int64_t kLargeHole = int64_t{1} << 32;

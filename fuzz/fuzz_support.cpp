@@ -49,7 +49,7 @@ void RemoveScratchFolder()
     std::filesystem::remove_all(ScratchFolder(), error);
 }
 
-} // namespace
+}  // namespace
 
 const std::string& ScratchFolder()
 {

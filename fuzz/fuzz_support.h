@@ -14,10 +14,10 @@
 [[noreturn]] void FuzzFailure(const char* pszWhat);
 
 // FUZZ_CHECK(condition): a property the code under test must keep for every input.
-#define FUZZ_CHECK(condition) \
-    do { \
-        if (!(condition)) \
-            FuzzFailure(__FILE__ ": " #condition); \
+#define FUZZ_CHECK(condition)                                                                                          \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            FuzzFailure(__FILE__ ": " #condition);                                                                     \
     } while (false)
 
 // Shows nothing; remembers what a job said.

@@ -15,11 +15,11 @@
 #include <cstring>
 #include <string>
 
-#include "testkit/fault_plan_layer.h"
+#include "format/trailer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
-#include "format/trailer.h"
+#include "testkit/fault_plan_layer.h"
 
 namespace {
 
@@ -70,7 +70,14 @@ Bytes TailBehindHole(int64_t nHole, const Bytes& data, int32_t nType, int32_t nM
 // A plain header block as a writer fills it, before whitening.
 Bytes PlainHeader(unsigned char nWhitening, int32_t nType, int32_t nMethod, const std::string& strPassword)
 {
-    Bytes block = {nWhitening, 'Z', 'e', 'l', 't', 'a', static_cast<unsigned char>((nType << 4) | nMethod), 0,
+    Bytes block = {nWhitening,
+                   'Z',
+                   'e',
+                   'l',
+                   't',
+                   'a',
+                   static_cast<unsigned char>((nType << 4) | nMethod),
+                   0,
                    static_cast<unsigned char>(strPassword.size())};
     block.insert(block.end(), strPassword.begin(), strPassword.end());
     block.resize((block.size() + 7) / 8 * 8, 0x5A);
@@ -96,8 +103,7 @@ void WriteTrailerSeeds(const std::string& strFolder)
     seed("one-byte-data", kPlaceAsIs, Encrypt(Pattern(1, 4), "fuzz", 1, 1));
     seed("large-tail", kPlaceBehindLargeHole, TailBehindHole(kLargeHole, Pattern(24, 5), 5, 2));
     seed("small-tail-near-4gib", kPlaceBehindSmallHole, TailBehindHole(kSmallHole, Pattern(24, 6), 2, 0));
-    WriteSeed(strFolder, "fuzz_trailer", "forged-small",
-              ForgedTrailerInput(0, 20, PlainHeader(0x10, 0, 1, "fuzz")));
+    WriteSeed(strFolder, "fuzz_trailer", "forged-small", ForgedTrailerInput(0, 20, PlainHeader(0x10, 0, 1, "fuzz")));
     WriteSeed(strFolder, "fuzz_trailer", "forged-large-odd-type",
               ForgedTrailerInput(kForgeLargeTail, 9, PlainHeader(0x11, 1, 2, "a longer password")));
 }
@@ -142,7 +148,8 @@ void WriteRoundTripSeeds(const std::string& strFolder)
     seed("method0-type1", RoundTripSeed(0x00, "fuzz", 0, 0, Pattern(100, 15)));
     seed("method1-zero-in-password", RoundTripSeed(0x11, std::string("a\0bcde", 6), 0, 1, Pattern(77, 16)));
     seed("method2-cfb-two-chunks", RoundTripSeed(0x22, "password", kShapeChunkEdge | 0x20 | 16, 2, Pattern(5, 17)));
-    seed("method0-one-short-of-a-chunk", RoundTripSeed(0x03, "abc", kShapeChunkEdge | 15, kVariationForce, Pattern(9, 18)));
+    seed("method0-one-short-of-a-chunk",
+         RoundTripSeed(0x03, "abc", kShapeChunkEdge | 15, kVariationForce, Pattern(9, 18)));
     seed("longest-password", {0x15, 255, 0, 0, 'Z'});
     seed("method2-empty", RoundTripSeed(0x2E, "", 0, kVariationForce | 2, {}));
 }
@@ -168,7 +175,7 @@ void WriteInputFile(const std::string& strInput, const std::string& strFile, boo
     close(nFile);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

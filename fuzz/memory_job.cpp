@@ -26,7 +26,7 @@ std::map<std::string, FileState> FilesLeft(const CMemoryFileLayer& files)
     return left;
 }
 
-} // namespace
+}  // namespace
 
 JobRun RunMemoryJob(const Scene& scene, const JobSettings& settings, const FaultPlan& plan)
 {

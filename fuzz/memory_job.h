@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "testkit/fault_plan_layer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "jobs/jobs.h"
+#include "testkit/fault_plan_layer.h"
 #include "testkit/memory_file_layer.h"
 
 // The folder every file of a run lives in.

@@ -37,7 +37,7 @@ void CheckPlainTextSurvivesEncoding(const std::string& strBytes)
     FUZZ_CHECK(DecodeMessageText(strEncoded) == strPlain);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

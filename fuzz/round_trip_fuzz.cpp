@@ -12,12 +12,12 @@
 #include <cstring>
 #include <string>
 
+#include "format/recorded_password.h"
+#include "format/trailer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_job.h"
 #include "fuzz/reference_body.h"
-#include "format/recorded_password.h"
-#include "format/trailer.h"
 #include "res/message_ids.h"
 
 namespace {
@@ -131,9 +131,7 @@ JobSettings WithOneChange(const RoundTripInput& input, JobSettings settings)
             settings.strPassword.back() = static_cast<char>(settings.strPassword.back() ^ 1);
         break;
     case ChangedSetting::Type: settings.type = TypeIndex((settings.type.nValue + 1) % 15); break;
-    case ChangedSetting::Method:
-        settings.method = MethodWithNumber((MethodNumber(settings.method) + 1) % 3);
-        break;
+    case ChangedSetting::Method: settings.method = MethodWithNumber((MethodNumber(settings.method) + 1) % 3); break;
     }
     settings.bForce = input.bForceChanged;
     return settings;
@@ -163,7 +161,7 @@ void CheckChangedSetting(const RoundTripInput& input, const Bytes& encrypted)
     FUZZ_CHECK(run.message.nId == MSG_BAD_ENCRYPTED_SIZE || run.message.nId == MSG_BAD_PADDING);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

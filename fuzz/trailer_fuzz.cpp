@@ -12,9 +12,9 @@
 #include <cstring>
 #include <vector>
 
+#include "format/trailer.h"
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
-#include "format/trailer.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void CheckForgery(const Forgery& forgery, const Bytes& file, bool bRecognised, c
     FUZZ_CHECK(details.strPassword == std::string(block.begin() + 9, block.begin() + 9 + static_cast<long>(nPassword)));
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t nSize)
 {

@@ -6,16 +6,16 @@
 #include <exception>
 #include <optional>
 
+#include "base/secure_wipe.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/rotate.h"
-#include "base/secure_wipe.h"
-#include "pipeline/chunk_pipeline.h"
 #include "files/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
 #include "jobs/jobs.h"
+#include "pipeline/chunk_pipeline.h"
 #include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
 
@@ -47,10 +47,9 @@ int32_t PaddingCount(int64_t nSize)
 unsigned char LeadingByteMask(const JobSettings& settings)
 {
     const std::string& strPassword = settings.strPassword;
-    CWipedBytes material = strPassword.empty()
-                               ? CWipedBytes(g_abBlowfishDefaultKey, kDefaultKeyLength)
-                               : CWipedBytes(reinterpret_cast<const unsigned char*>(strPassword.data()),
-                                             strPassword.size());
+    CWipedBytes material = strPassword.empty() ? CWipedBytes(g_abBlowfishDefaultKey, kDefaultKeyLength)
+                                               : CWipedBytes(reinterpret_cast<const unsigned char*>(strPassword.data()),
+                                                             strPassword.size());
     const auto nLength = static_cast<int32_t>(material.Size());
     // A rotation by the string's whole bit length changes nothing, so the count is taken
     // modulo it; for types 0 to 14 that is the count itself.
@@ -66,9 +65,9 @@ unsigned char LeadingByteMask(const JobSettings& settings)
 
 struct BlowfishPass {
     int nSource;
-    int64_t nSize;    // bytes still to read after the leading byte
+    int64_t nSize;  // bytes still to read after the leading byte
     int64_t nChunk;
-    int32_t nPadding; // taken off the last chunk when decrypting
+    int32_t nPadding;  // taken off the last chunk when decrypting
 };
 
 // Pads a short last chunk with zero bytes to whole blocks; returns its length then.
@@ -117,10 +116,9 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
     const bool bEncrypt = context.Encrypting();
     // The key schedule is the same for every chunk: made once (and wiped by its destructor).
     const uint32_t anZeroChain[2] = {0, 0};
-    const CBlowfish blowfish(settings.strPassword.empty()
-                                 ? nullptr
-                                 : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
-                             static_cast<uint32_t>(settings.strPassword.size()), settings.type.nValue, anZeroChain);
+    const CBlowfish blowfish(
+        settings.strPassword.empty() ? nullptr : reinterpret_cast<const unsigned char*>(settings.strPassword.data()),
+        static_cast<uint32_t>(settings.strPassword.size()), settings.type.nValue, anZeroChain);
     const BlowfishMode mode = ModeForType(settings.type);
     const BlowfishPath path = ChosenBlowfishPath();
     // After the key schedule: its workers are joined before the schedule is wiped.
@@ -196,7 +194,7 @@ JobOutcome BlowfishBody(CJobContext& context)
     return JobOutcome::Done;
 }
 
-} // namespace
+}  // namespace
 
 JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy)
 {

@@ -12,7 +12,7 @@ JobError Refusal(int32_t nMessageId, const std::string& strPath = {}, int nError
     return JobError{nMessageId, strPath, nError};
 }
 
-} // namespace
+}  // namespace
 
 bool NameSameFile(IFileLayer& layer, const struct stat& sourceStatus, const std::string& strDest)
 {

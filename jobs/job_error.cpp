@@ -20,16 +20,13 @@ JobFile FileOfMessage(int32_t nMessageId)
     case MSG_STREAM_SOURCE:
     case MSG_SOURCE_SHRANK:
     case MSG_SOURCE_CHANGED:
-    case MSG_SOURCE_SIZE_UNTRUE:
-        return JobFile::Source;
+    case MSG_SOURCE_SIZE_UNTRUE: return JobFile::Source;
     case MSG_DEST_UNCREATABLE:
     case MSG_SAME_FILE:  // the destination is what has to change
     case MSG_WRITE_FAILED:
     case MSG_FIFO_WITHOUT_READER:
-    case MSG_DEST_EXISTS:
-        return JobFile::Destination;
-    default:
-        return JobFile::None;
+    case MSG_DEST_EXISTS: return JobFile::Destination;
+    default: return JobFile::None;
     }
 }
 
@@ -66,7 +63,6 @@ std::string ErrorFileToAdd(const JobError& error)
 {
     return MessageNamesFile(error.nMessageId) ? std::string() : PrintableFileName(error.strPath);
 }
-
 
 JobError LookupError(const TrailerLookupResult& result, const std::string& strPath)
 {

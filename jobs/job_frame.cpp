@@ -10,12 +10,12 @@
 
 #include "base/secure_wipe.h"
 #include "files/file_io.h"
-#include "jobs/job_checks.h"
+#include "files/source_file.h"
 #include "format/password_encoding.h"
 #include "format/recorded_password.h"
 #include "format/recorded_settings.h"
-#include "files/source_file.h"
 #include "format/trailer.h"
+#include "jobs/job_checks.h"
 #include "res/message_ids.h"
 
 namespace {
@@ -91,7 +91,7 @@ bool SameContent(const struct stat& a, const struct stat& b)
     return a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
-} // namespace
+}  // namespace
 
 void RefuseJob(int32_t nMessageId)
 {

@@ -9,10 +9,10 @@
 #include "files/destination_file.h"
 #include "files/file_io.h"
 #include "files/file_layer.h"
+#include "format/runtime_random.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
 #include "jobs/jobs.h"
-#include "format/runtime_random.h"
 #include "pipeline/source_reader.h"
 
 // What both file jobs share: the settings copy, the checks, the progress, the

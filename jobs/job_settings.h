@@ -17,11 +17,11 @@ struct JobSettings {
     // The iconv name of the encoding the password's characters are written in
     // before they key the job; empty: its bytes as given.
     std::string strPasswordEncoding;
-    TypeIndex type;           // 0..14: "Type 1".."Type 15"
+    TypeIndex type;  // 0..14: "Type 1".."Type 15"
     Method method = Method::BlockKeystream;
     Direction direction = Direction::Encrypt;
-    bool bRunAfter = false;   // once done, open the output with its default program
-    bool bForce = false;      // decrypt even when the trailer records other settings
+    bool bRunAfter = false;      // once done, open the output with its default program
+    bool bForce = false;         // decrypt even when the trailer records other settings
     bool bKeepExisting = false;  // refuse (3040) rather than replace a destination that exists
 };
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "cipher/chunk_keystream.h"
 #include "base/secure_wipe.h"
+#include "cipher/chunk_keystream.h"
 #include "files/file_io.h"
 #include "jobs/job_frame.h"
 #include "jobs/job_progress.h"
@@ -88,7 +88,7 @@ JobOutcome TransformBody(CJobContext& context)
     return JobOutcome::Done;
 }
 
-} // namespace
+}  // namespace
 
 JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy)
 {

@@ -36,7 +36,7 @@ size_t SlotCount(int64_t nBatches, int nWorkers, size_t nBatchBytes)
     return static_cast<size_t>(std::clamp<int64_t>(nBatches, 1, nWanted));
 }
 
-} // namespace
+}  // namespace
 
 CChunkPipeline::CChunkPipeline(SourceReader read, int64_t nSize, int64_t nChunk, int nWorkers, Transform transform)
     : m_read(std::move(read)), m_nSize(nSize), m_nChunk(static_cast<size_t>(nChunk)),
@@ -72,9 +72,8 @@ void CChunkPipeline::ReadAll()
     for (int64_t nBatch = 0; nLeft > 0; ++nBatch) {
         {
             std::unique_lock lock(m_mutex);
-            m_slotFreed.wait(lock, [&] {
-                return m_bStop || nBatch - m_nReleased < static_cast<int64_t>(m_slots.size());
-            });
+            m_slotFreed.wait(lock,
+                             [&] { return m_bStop || nBatch - m_nReleased < static_cast<int64_t>(m_slots.size()); });
             if (m_bStop)
                 return;
         }

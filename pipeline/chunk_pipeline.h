@@ -18,7 +18,7 @@
 // path works on side by side.
 struct ChunkBatch {
     static constexpr int kMaxChunks = 64;
-    int nCount = 0;                       // chunks read into the batch
+    int nCount = 0;  // chunks read into the batch
     unsigned char* apChunk[kMaxChunks] = {};
     size_t anRead[kMaxChunks] = {};       // bytes read into each
     std::exception_ptr readFailure;       // the read of the chunk after the last one failed
@@ -61,7 +61,10 @@ private:
     void ReadBatch(ChunkBatch& batch, int64_t& nLeft);
     void TransformBatch(Slot& slot);
     void MarkReady(Slot& slot);
-    Slot& SlotFor(int64_t nBatch) { return m_slots[static_cast<size_t>(nBatch % static_cast<int64_t>(m_slots.size()))]; }
+    Slot& SlotFor(int64_t nBatch)
+    {
+        return m_slots[static_cast<size_t>(nBatch % static_cast<int64_t>(m_slots.size()))];
+    }
 
     const SourceReader m_read;
     const int64_t m_nSize;

@@ -10,7 +10,7 @@ int64_t ChunkCount(int64_t nSize, int64_t nChunk)
     return (nSize + nChunk - 1) / nChunk;
 }
 
-} // namespace
+}  // namespace
 
 // A source of fewer chunks than the ring has slots never wraps around: it needs
 // room for its own chunks only (a small file does not take a quarter MiB). One

@@ -51,5 +51,5 @@ private:
     bool m_bStop = false;
     bool m_bReaderWaiting = false;  // for half the slots to come free
     bool m_bJobWaiting = false;     // for the next chunk
-    std::thread m_reader;      // last: starts once everything above is set up; none for one chunk
+    std::thread m_reader;           // last: starts once everything above is set up; none for one chunk
 };

@@ -43,13 +43,13 @@ inline constexpr int ID_REFRESH_CONTROLS = 10001;
 
 enum class ControlKind {
     Edit,
-    PasswordEdit,       // characters hidden
-    OwnerDrawButton,    // painted by the dialog
+    PasswordEdit,     // characters hidden
+    OwnerDrawButton,  // painted by the dialog
     GroupBox,
-    Label,              // static text, left-aligned
-    ComboBox,           // drop-down list, no typing, not sorted
-    CheckBox,           // automatic
-    RadioButton,        // automatic
+    Label,        // static text, left-aligned
+    ComboBox,     // drop-down list, no typing, not sorted
+    CheckBox,     // automatic
+    RadioButton,  // automatic
     PushButton,
     DefaultPushButton,  // Enter presses it
     Icon,               // static picture of icon IDR_MAINFRAME
@@ -57,7 +57,7 @@ enum class ControlKind {
 
 // Style bits that change behaviour; borders and scrolling are implied by the kind.
 inline constexpr unsigned WS_TABSTOP = 0x1;
-inline constexpr unsigned WS_GROUP = 0x2;       // starts a group (radio buttons, mnemonics)
+inline constexpr unsigned WS_GROUP = 0x2;  // starts a group (radio buttons, mnemonics)
 inline constexpr unsigned BS_FLAT = 0x4;
 inline constexpr unsigned BS_CENTER = 0x8;
 
@@ -70,7 +70,7 @@ struct ControlTemplate {
     ControlKind kind;
     unsigned nStyle;
     DialogUnitRect rc;
-    const char* pszObjectName;   // what the control is, for people and tests
+    const char* pszObjectName;  // what the control is, for people and tests
 };
 
 inline constexpr DialogUnitRect kDialogRect{0, 0, 418, 212};
@@ -102,8 +102,8 @@ inline constexpr ControlTemplate kControls[] = {
 // Filled into the type list when the dialog is created, in this order: the
 // selection index is the type number minus 1.
 inline constexpr const char* kTypeList[] = {
-    "Type 1",  "Type 2",  "Type 3",  "Type 4",  "Type 5",  "Type 6",  "Type 7",  "Type 8",
-    "Type 9",  "Type 10", "Type 11", "Type 12", "Type 13", "Type 14", "Type 15",
+    "Type 1", "Type 2",  "Type 3",  "Type 4",  "Type 5",  "Type 6",  "Type 7",  "Type 8",
+    "Type 9", "Type 10", "Type 11", "Type 12", "Type 13", "Type 14", "Type 15",
 };
 
 }  // namespace dialog102

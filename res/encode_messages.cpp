@@ -92,8 +92,8 @@ std::string WriteSource(const MessageCatalogue& catalogue)
 {
     const MessageTables tables = ChosenMessageTables();
     return "// Written by zelta_message_encoder from the message catalogue. Do not edit.\n"
-           "#include \"res/message_store.h\"\n\n"
-        + WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
+           "#include \"res/message_store.h\"\n\n" +
+           WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
 }
 
 // Ids only: the texts stay out of every file that code includes.

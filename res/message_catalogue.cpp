@@ -23,14 +23,10 @@ char Unescape(char c)
 {
     switch (c) {
     case '"':
-    case '\\':
-        return c;
-    case 'n':
-        return '\n';
-    case 't':
-        return '\t';
-    default:
-        throw std::invalid_argument(std::string("unknown escape \\") + c);
+    case '\\': return c;
+    case 'n': return '\n';
+    case 't': return '\t';
+    default: throw std::invalid_argument(std::string("unknown escape \\") + c);
     }
 }
 

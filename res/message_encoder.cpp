@@ -96,10 +96,9 @@ std::string EncodeMessageText(const std::string& strPlain, const MessageTables& 
 
 std::string FindMessageTableFault(const MessageTables& tables)
 {
-    for (const std::string& strFault : {FindFaultInTable(tables.abCapitals, "capital"),
-                                        FindFaultInTable(tables.abSmallLetters, "small-letter"),
-                                        FindFaultInTable(tables.abDigits, "digit"),
-                                        FindFaultInTable(tables.abLiteralMarkers, "literal-marker")}) {
+    for (const std::string& strFault :
+         {FindFaultInTable(tables.abCapitals, "capital"), FindFaultInTable(tables.abSmallLetters, "small-letter"),
+          FindFaultInTable(tables.abDigits, "digit"), FindFaultInTable(tables.abLiteralMarkers, "literal-marker")}) {
         if (!strFault.empty()) {
             return strFault;
         }

@@ -36,8 +36,10 @@ struct FaultPlan {
 
     static FaultPlan FromByte(uint8_t nFaults, bool bShortTransfers);
     // Whether a run with this plan must end exactly as one without it.
-    bool Harmless() const { return kind == FaultKind::None || kind == FaultKind::ReadInterrupted ||
-                                    kind == FaultKind::WriteInterrupted; }
+    bool Harmless() const
+    {
+        return kind == FaultKind::None || kind == FaultKind::ReadInterrupted || kind == FaultKind::WriteInterrupted;
+    }
 };
 
 class CFaultPlanLayer final : public IFileLayer {

@@ -15,18 +15,18 @@ public:
     // Reads larger than any the trailer code makes are the job's chunk reads.
     static constexpr size_t kChunkReadFrom = 400;
 
-    int nFailChunkReadAt = 0;      // 1-based; 0: never
-    int nFailAnyReadAt = 0;        // 1-based over every read; 0: never
-    int nReadError = EIO;          // 0: the read returns no bytes (the source ends early)
-    bool bThrowOnRead = false;     // throw std::bad_alloc instead of failing the read
-    int nFailWriteAt = 0;          // 1-based; 0: never
+    int nFailChunkReadAt = 0;   // 1-based; 0: never
+    int nFailAnyReadAt = 0;     // 1-based over every read; 0: never
+    int nReadError = EIO;       // 0: the read returns no bytes (the source ends early)
+    bool bThrowOnRead = false;  // throw std::bad_alloc instead of failing the read
+    int nFailWriteAt = 0;       // 1-based; 0: never
     int nWriteError = ENOSPC;
-    bool bShortWriteFirst = false; // the failing write first takes half its bytes
+    bool bShortWriteFirst = false;  // the failing write first takes half its bytes
     int nSyncError = 0;
     int nRenameError = 0;
-    int nLinkError = 0;            // LinkFile fails with it
-    bool bNoUnnamedFiles = false;  // O_TMPFILE fails with EOPNOTSUPP
-    std::string strStatusFailsFor; // PathStatus of this path fails with EIO
+    int nLinkError = 0;             // LinkFile fails with it
+    bool bNoUnnamedFiles = false;   // O_TMPFILE fails with EOPNOTSUPP
+    std::string strStatusFailsFor;  // PathStatus of this path fails with EIO
     // Runs before every chunk read, with its 1-based number (to change the source meanwhile).
     std::function<void(int nChunkRead)> beforeChunkRead;
 

@@ -56,7 +56,7 @@ int Fail(int nError)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 CMemoryFileLayer::CMemoryFileLayer() : CMemoryFileLayer(Options{})
 {
@@ -170,7 +170,7 @@ void CMemoryFileLayer::MakeFolder(const std::string& strPath, mode_t nMode)
 }
 
 void CMemoryFileLayer::PutFile(const std::string& strPath, const std::vector<unsigned char>& contents, mode_t nMode,
-                              uid_t nOwner, gid_t nGroup)
+                               uid_t nOwner, gid_t nGroup)
 {
     const std::lock_guard lock(m_mutex);
     NodePtr file = NewNode(false, nMode);

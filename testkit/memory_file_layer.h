@@ -24,7 +24,7 @@ public:
         bool bUnnamedFiles = true;     // O_TMPFILE works; else EOPNOTSUPP
         bool bDescriptorLinks = true;  // /proc/self/fd exists, so LinkFile can name a descriptor
         mode_t nUmask = 022;
-        uid_t nUser = 0;               // the caller: owner and group of what it creates
+        uid_t nUser = 0;  // the caller: owner and group of what it creates
     };
 
     CMemoryFileLayer();
@@ -35,8 +35,8 @@ public:
 
     // Setting up and looking in, outside any job. strPath is absolute.
     void MakeFolder(const std::string& strPath, mode_t nMode);
-    void PutFile(const std::string& strPath, const std::vector<unsigned char>& contents, mode_t nMode,
-                 uid_t nOwner, gid_t nGroup);
+    void PutFile(const std::string& strPath, const std::vector<unsigned char>& contents, mode_t nMode, uid_t nOwner,
+                 gid_t nGroup);
     // False when no regular file has that name.
     bool GetFile(const std::string& strPath, std::vector<unsigned char>& contents, struct stat& status) const;
     // The names in a folder, sorted.
@@ -78,10 +78,10 @@ private:
         uid_t nOwner = 0;
         gid_t nGroup = 0;
         ino_t nInode = 0;
-        int nLinks = 0;          // names; a file without any lives as long as a descriptor
+        int nLinks = 0;             // names; a file without any lives as long as a descriptor
         bool bUnnamedKind = false;  // made by O_TMPFILE: may be given a name while it has none
         bool bUnflushed = false;
-        int64_t nChanged = 0;    // modification time, in nanoseconds
+        int64_t nChanged = 0;  // modification time, in nanoseconds
     };
     using NodePtr = std::shared_ptr<Node>;
     // What open() makes; its copies (Duplicate) share it, offset included.
@@ -112,7 +112,7 @@ private:
     mutable std::mutex m_mutex;
     std::map<std::string, NodePtr> m_names;  // normalised absolute paths
     std::map<int, OpenFilePtr> m_descriptors;
-    int m_nNextDescriptor = 1000;            // far from the process's own
+    int m_nNextDescriptor = 1000;  // far from the process's own
     ino_t m_nNextInode = 2;
     int64_t m_nClock = 1'000'000'000;
     int m_nUnflushedPlacements = 0;

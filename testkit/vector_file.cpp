@@ -32,7 +32,7 @@ Bytes ParseValue(const std::string& strValue)
     return HexToBytes(strValue);
 }
 
-} // namespace
+}  // namespace
 
 const Bytes& VectorRecord::Field(const std::string& strName) const
 {

@@ -24,8 +24,7 @@ public:
             const QKeySequence key = QKeySequence::mnemonic(Link()->text());
             return key.isEmpty() ? QString() : key.toString(QKeySequence::NativeText);
         }
-        default:
-            return QAccessibleWidget::text(t);
+        default: return QAccessibleWidget::text(t);
         }
     }
 
@@ -82,12 +81,9 @@ QAccessibleInterface* OwnerDrawFactory(const QString&, QObject* pObject)
     if (!pButton)
         return nullptr;
     switch (pButton->GetDlgCtrlID()) {
-    case dialog102::IDC_LINK:
-        return new CAccessibleLink(pButton);
-    case dialog102::IDC_PROGRESS:
-        return new CAccessibleProgress(pButton);
-    default:
-        return nullptr;  // Qt's own button
+    case dialog102::IDC_LINK: return new CAccessibleLink(pButton);
+    case dialog102::IDC_PROGRESS: return new CAccessibleProgress(pButton);
+    default: return nullptr;  // Qt's own button
     }
 }
 

@@ -1,11 +1,11 @@
 #include "ui/crypt_app.h"
 
-#include <cstdio>
-
 #include <QCoreApplication>
 #include <QGuiApplication>
-#include <QStringList>
 #include <QNetworkProxyFactory>
+#include <QStringList>
+
+#include <cstdio>
 
 #include "files/interrupt_cleanup.h"
 #include "ui/crypt_dlg.h"
@@ -45,8 +45,7 @@ void CCryptApp::RunMainDialog(const QStringList& arguments)
         std::fprintf(stderr, "zeltacrypt: %s\n%s", qPrintable(strProblem), StartUsageText());
         m_nExitCode = 2;
         return;
-    case StartRequest::Run:
-        break;
+    case StartRequest::Run: break;
     }
 
     CCryptDlg dlg;

@@ -21,10 +21,10 @@
 #include "ui/dialog_builder.h"
 #include "ui/file_filter.h"
 #include "ui/mnemonic.h"
+#include "ui/password_validator.h"
 #include "ui/resources.h"
 #include "ui/settings_exchange.h"
 #include "ui/url_probe.h"
-#include "ui/password_validator.h"
 
 using namespace dialog102;
 
@@ -154,13 +154,20 @@ void CCryptDlg::SetDialogTexts()
         int nMessageId;
     };
     static constexpr Caption kCaptions[] = {
-        {IDC_GROUP_SOURCE, MSG_SOURCE_GROUP},     {IDC_GROUP_DEST, MSG_DEST_GROUP},
-        {IDC_GROUP_KEY, MSG_KEY_GROUP},           {IDC_LABEL_PASSWORD, MSG_PASSWORD_LABEL},
-        {IDC_LABEL_TYPE, MSG_TYPE_LABEL},         {IDC_BROWSE_SOURCE, MSG_BROWSE_SOURCE},
-        {IDC_BROWSE_DEST, MSG_BROWSE_DEST},       {IDC_RUN_AFTER, MSG_RUN_AFTER},
-        {IDC_METHOD0, MSG_METHOD0},               {IDC_METHOD1, MSG_METHOD1},
-        {IDC_METHOD2, MSG_METHOD2},               {IDC_ENCRYPT, MSG_ENCRYPT},
-        {IDC_DECRYPT, MSG_DECRYPT},               {IDCANCEL, MSG_CLOSE},
+        {IDC_GROUP_SOURCE, MSG_SOURCE_GROUP},
+        {IDC_GROUP_DEST, MSG_DEST_GROUP},
+        {IDC_GROUP_KEY, MSG_KEY_GROUP},
+        {IDC_LABEL_PASSWORD, MSG_PASSWORD_LABEL},
+        {IDC_LABEL_TYPE, MSG_TYPE_LABEL},
+        {IDC_BROWSE_SOURCE, MSG_BROWSE_SOURCE},
+        {IDC_BROWSE_DEST, MSG_BROWSE_DEST},
+        {IDC_RUN_AFTER, MSG_RUN_AFTER},
+        {IDC_METHOD0, MSG_METHOD0},
+        {IDC_METHOD1, MSG_METHOD1},
+        {IDC_METHOD2, MSG_METHOD2},
+        {IDC_ENCRYPT, MSG_ENCRYPT},
+        {IDC_DECRYPT, MSG_DECRYPT},
+        {IDCANCEL, MSG_CLOSE},
         {IDC_LINK, MSG_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
@@ -217,20 +224,16 @@ void CCryptDlg::UpdateData(bool bSaveAndValidate)
 
 void CCryptDlg::PostCommand(int nId)
 {
-    QMetaObject::invokeMethod(this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, nId] { OnCommand(nId); }, Qt::QueuedConnection);
 }
 
 void CCryptDlg::OnCommand(int nId)
 {
     switch (nId) {
-    case ID_START_JOB:
-        OnStartJob();
-        break;
-    case ID_REFRESH_CONTROLS:
-        OnRefreshControls();
-        break;
-    default:
-        break;
+    case ID_START_JOB: OnStartJob(); break;
+    case ID_REFRESH_CONTROLS: OnRefreshControls(); break;
+    default: break;
     }
 }
 

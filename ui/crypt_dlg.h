@@ -11,16 +11,16 @@
 //   OnSetCursor                 QWidget::setCursor, set once per control
 //   OnStartJob, m_bBusy         CJobRunner (ui/job_runner.h): worker threads and signals
 //   SubclassDlgItem (CDropEdit) an event filter on the field
+#include <QDialog>
+#include <QIcon>
+#include <QPointer>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
-
-#include <QDialog>
-#include <QIcon>
-#include <QPointer>
 
 #include "jobs/jobs.h"
 #include "ui/data_exchange.h"
@@ -145,9 +145,9 @@ private:
     // starts from a copy. The password's buffer is reserved and locked once and
     // only ever assigned within it, so this is never assigned as a whole.
     JobSettings m_settings;
-    bool m_bHoverSource = false;    // the pointer is over the source browse button
-    bool m_bHoverDest = false;      // the pointer is over the destination browse button
-    int32_t m_nPercent = 0;         // what the progress bar shows
+    bool m_bHoverSource = false;  // the pointer is over the source browse button
+    bool m_bHoverDest = false;    // the pointer is over the destination browse button
+    int32_t m_nPercent = 0;       // what the progress bar shows
     CDropEdit m_editSource;
     CDropEdit m_editDest;
     QIcon m_hIcon;
@@ -158,5 +158,5 @@ private:
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;
-    std::string m_strHomePageUrl;   // empty: message 3000
+    std::string m_strHomePageUrl;  // empty: message 3000
 };

@@ -32,8 +32,7 @@ void CCryptDlg::OnDrawItem(int nId, QPainter& painter, const QRect& rect)
         DrawProgressBar(painter, rect, m_nPercent, LoadBitmap(IDB_PROGRESS, dScale),
                         colours.color(QPalette::WindowText));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -1,11 +1,11 @@
 // The web link: one probe of the address, then the address in the browser.
-#include <chrono>
-#include <string>
-#include <utility>
-
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+#include <chrono>
+#include <string>
+#include <utility>
 
 #include "res/message_ids.h"
 #include "res/messages.h"

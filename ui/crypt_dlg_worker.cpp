@@ -36,8 +36,7 @@ void CCryptDlg::OnStartJob()
     });
 }
 
-JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy,
-                                       const CStopRequest& stop)
+JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy, const CStopRequest& stop)
 {
     CWindowJobHost host(*this, stop);
     // A start while another job runs finds the busy flag set and ends here

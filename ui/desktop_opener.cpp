@@ -1,11 +1,11 @@
 #include "ui/desktop_opener.h"
 
-#include <memory>
-
 #include <QPointer>
 #include <QProcess>
 #include <QTimer>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -54,10 +54,11 @@ void OpenWithDesktop(const QUrl& url, QObject* pContext, OpenResult onResult)
         pending->Report(false);
         pOpener->deleteLater();
     });
-    QObject::connect(pOpener, &QProcess::finished, pOpener, [pOpener, pending](int nExitCode, QProcess::ExitStatus status) {
-        pending->Report(status == QProcess::NormalExit && nExitCode == 0);
-        pOpener->deleteLater();
-    });
+    QObject::connect(pOpener, &QProcess::finished, pOpener,
+                     [pOpener, pending](int nExitCode, QProcess::ExitStatus status) {
+                         pending->Report(status == QProcess::NormalExit && nExitCode == 0);
+                         pOpener->deleteLater();
+                     });
     QTimer::singleShot(kPatienceMs, pOpener, [pending] { pending->Report(true); });
     pOpener->setStandardInputFile(QProcess::nullDevice());
     pOpener->setProcessChannelMode(QProcess::ForwardedChannels);

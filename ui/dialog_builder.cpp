@@ -1,7 +1,5 @@
 #include "ui/dialog_builder.h"
 
-#include <algorithm>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -11,6 +9,8 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
 
 #include "res/dialog_102.h"
 #include "ui/buddy_group_box.h"
@@ -44,12 +44,9 @@ static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, c
                               const COwnerDrawButton::DrawItemHandler& onDrawItem)
 {
     switch (control.kind) {
-    case ControlKind::Edit:
-        return CreateEdit(dialog, false);
-    case ControlKind::PasswordEdit:
-        return CreateEdit(dialog, true);
-    case ControlKind::OwnerDrawButton:
-        return new COwnerDrawButton(control.nId, onDrawItem, &dialog);
+    case ControlKind::Edit: return CreateEdit(dialog, false);
+    case ControlKind::PasswordEdit: return CreateEdit(dialog, true);
+    case ControlKind::OwnerDrawButton: return new COwnerDrawButton(control.nId, onDrawItem, &dialog);
     case ControlKind::GroupBox: {
         auto* pGroup = new CBuddyGroupBox(&dialog);
         // A frame drawn around its neighbours, not their container: it must
@@ -63,12 +60,9 @@ static QWidget* CreateControl(QWidget& dialog, const ControlTemplate& control, c
         pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return pLabel;
     }
-    case ControlKind::ComboBox:
-        return CreateTypeList(dialog, rect.height());
-    case ControlKind::CheckBox:
-        return new QCheckBox(&dialog);
-    case ControlKind::RadioButton:
-        return new QRadioButton(&dialog);
+    case ControlKind::ComboBox: return CreateTypeList(dialog, rect.height());
+    case ControlKind::CheckBox: return new QCheckBox(&dialog);
+    case ControlKind::RadioButton: return new QRadioButton(&dialog);
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton: {
         auto* pButton = new QPushButton(&dialog);
@@ -88,13 +82,11 @@ static Qt::FocusPolicy FocusPolicyOf(const ControlTemplate& control)
     switch (control.kind) {
     case ControlKind::GroupBox:
     case ControlKind::Label:
-    case ControlKind::Icon:
-        return Qt::NoFocus;
+    case ControlKind::Icon: return Qt::NoFocus;
     case ControlKind::RadioButton:
         // Tab enters the group at its checked button, arrows move within it.
         return Qt::StrongFocus;
-    default:
-        return (control.nStyle & dialog102::WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus;
+    default: return (control.nStyle & dialog102::WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus;
     }
 }
 

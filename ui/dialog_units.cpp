@@ -1,9 +1,9 @@
 #include "ui/dialog_units.h"
 
-#include <cstdlib>
-
 #include <QFont>
 #include <QFontMetrics>
+
+#include <cstdlib>
 
 DialogBaseUnits BaseUnitsOf(const QFont& font)
 {

@@ -69,18 +69,13 @@ bool CDropEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
         AnswerAsCopy(*pDrag, m_bDragTaken);
         return true;
     }
-    case QEvent::DragMove:
-        AnswerAsCopy(*static_cast<QDragMoveEvent*>(pEvent), m_bDragTaken);
-        return true;
-    case QEvent::DragLeave:
-        m_bDragTaken = false;
-        return true;
+    case QEvent::DragMove: AnswerAsCopy(*static_cast<QDragMoveEvent*>(pEvent), m_bDragTaken); return true;
+    case QEvent::DragLeave: m_bDragTaken = false; return true;
     case QEvent::Drop:
         OnDropFiles(*static_cast<QDropEvent*>(pEvent));
         m_bDragTaken = false;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

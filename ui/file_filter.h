@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+
 #include <string>
 
 // Turns a filter list written as pairs of label and patterns, all

@@ -7,8 +7,8 @@
 
 void CJobRunner::Start(Job job)
 {
-    auto* pWorker = new CJobWorker(
-        [this, job = std::move(job)](const CStopRequest& stop) { WorkerThreadBody(job, stop); }, this);
+    auto* pWorker =
+        new CJobWorker([this, job = std::move(job)](const CStopRequest& stop) { WorkerThreadBody(job, stop); }, this);
     connect(pWorker, &QThread::finished, pWorker, &QObject::deleteLater);
     m_hWorker = pWorker;
     pWorker->start();

@@ -1,11 +1,11 @@
 #pragma once
-#include <atomic>
-#include <functional>
-
 #include <QObject>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
+
+#include <atomic>
+#include <functional>
 
 #include "jobs/jobs.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
-
 #include <QThread>
+
+#include <functional>
 
 #include "jobs/jobs.h"
 

@@ -3,11 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <vector>
 
 QString ReadSymbolicLinkTarget(const QString& strPath)
 {

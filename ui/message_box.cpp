@@ -40,7 +40,7 @@ QMessageBox::Icon BoxIcon(MessageIcon icon)
     return icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning;
 }
 
-} // namespace
+}  // namespace
 
 std::string ErrorBoxText(const JobError& error)
 {

@@ -1,7 +1,7 @@
 #pragma once
-#include <string>
-
 #include <QPointer>
+
+#include <string>
 
 #include "jobs/jobs.h"
 

@@ -1,9 +1,9 @@
 #include "ui/owner_draw.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
-
-#include <QPainter>
 
 QImage ReplaceKeyColour(const QImage& picture)
 {
@@ -23,8 +23,8 @@ void DrawBrowseButton(QPainter& painter, const QRect& rect, const QImage& pictur
     const QImage shown = ReplaceKeyColour(picture);
     // Centred by its size on the screen, which is its pixels' only at scale 1.
     const QSize size = shown.deviceIndependentSize().toSize();
-    painter.drawImage(rect.left() + (rect.width() - size.width()) / 2,
-                      rect.top() + (rect.height() - size.height()) / 2, shown);
+    painter.drawImage(rect.left() + (rect.width() - size.width()) / 2, rect.top() + (rect.height() - size.height()) / 2,
+                      shown);
 }
 
 void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, QFont font, QColor clrLink)

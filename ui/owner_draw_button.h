@@ -1,7 +1,7 @@
 #pragma once
-#include <functional>
-
 #include <QAbstractButton>
+
+#include <functional>
 
 class QPainter;
 

@@ -8,14 +8,10 @@
 static QString BitmapName(int nId)
 {
     switch (nId) {
-    case dialog102::IDB_PROGRESS:
-        return QStringLiteral("progress_200");
-    case dialog102::IDB_FOLDER_CLOSED:
-        return QStringLiteral("folder_closed_201");
-    case dialog102::IDB_FOLDER_OPEN:
-        return QStringLiteral("folder_open_202");
-    default:
-        return {};
+    case dialog102::IDB_PROGRESS: return QStringLiteral("progress_200");
+    case dialog102::IDB_FOLDER_CLOSED: return QStringLiteral("folder_closed_201");
+    case dialog102::IDB_FOLDER_OPEN: return QStringLiteral("folder_open_202");
+    default: return {};
     }
 }
 

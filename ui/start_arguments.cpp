@@ -1,9 +1,9 @@
 #include "ui/start_arguments.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 #include <string_view>
-
-#include <QFileInfo>
 
 StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths, QString& strProblem)
 {

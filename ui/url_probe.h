@@ -1,9 +1,9 @@
 #pragma once
-#include <chrono>
-#include <functional>
-
 #include <QObject>
 #include <QString>
+
+#include <chrono>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;

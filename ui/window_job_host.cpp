@@ -28,8 +28,7 @@ ForceAnswer CWindowJobHost::AskToDecryptAnyway(const JobError& refusal)
     CCryptDlg& dlg = m_dlg;
     bool bYes = false;
     QMetaObject::invokeMethod(
-        &dlg, [&dlg, &refusal, &bYes] { bYes = AskToDecryptAnywayBox(&dlg, refusal); },
-        Qt::BlockingQueuedConnection);
+        &dlg, [&dlg, &refusal, &bYes] { bYes = AskToDecryptAnywayBox(&dlg, refusal); }, Qt::BlockingQueuedConnection);
     return bYes ? ForceAnswer::DecryptAnyway : ForceAnswer::Declined;
 }
 

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "base/secure_wipe.h"
 #include "cipher/blowfish/blowfish_tables.h"
 #include "cipher/byte_order.h"
 #include "cipher/rotate.h"
-#include "base/secure_wipe.h"
 
 const unsigned char g_abBlowfishDefaultKey[18] = {0xBB, 0x38, 0xE7, 0xA0, 0x5E, 0x2A, 0xCB, 0x79, 0x60,
                                                   0x1B, 0x32, 0xEE, 0x3B, 0x4A, 0x8B, 0x77, 0x16, 0x99};
@@ -99,7 +99,7 @@ void ReplaceSubkeysByEncipherments(const CBlowfish& bf, uint32_t (&P)[18], uint3
     }
 }
 
-} // namespace
+}  // namespace
 
 CBlowfish::CBlowfish(const unsigned char* pKey, uint32_t nKeyLength, int32_t nType, const uint32_t* pIV)
 {
@@ -238,22 +238,16 @@ void DecryptCfb(const CBlowfish& bf, Block chain, const unsigned char* pIn, unsi
     }
 }
 
-} // namespace
+}  // namespace
 
 void CBlowfish::Encrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t nLength, BlowfishMode mode) const
 {
     CheckLength(nLength);
     const Block chain{m_nChain[0], m_nChain[1]};
     switch (mode) {
-    case BlowfishMode::Cbc:
-        EncryptCbc(*this, chain, pIn, pOut, nLength);
-        break;
-    case BlowfishMode::Cfb:
-        EncryptCfb(*this, chain, pIn, pOut, nLength);
-        break;
-    default:
-        EncryptEcb(*this, pIn, pOut, nLength);
-        break;
+    case BlowfishMode::Cbc: EncryptCbc(*this, chain, pIn, pOut, nLength); break;
+    case BlowfishMode::Cfb: EncryptCfb(*this, chain, pIn, pOut, nLength); break;
+    default: EncryptEcb(*this, pIn, pOut, nLength); break;
     }
 }
 
@@ -262,14 +256,8 @@ void CBlowfish::Decrypt(const unsigned char* pIn, unsigned char* pOut, uint32_t 
     CheckLength(nLength);
     const Block chain{m_nChain[0], m_nChain[1]};
     switch (mode) {
-    case BlowfishMode::Cbc:
-        DecryptCbc(*this, chain, pIn, pOut, nLength);
-        break;
-    case BlowfishMode::Cfb:
-        DecryptCfb(*this, chain, pIn, pOut, nLength);
-        break;
-    default:
-        DecryptEcb(*this, pIn, pOut, nLength);
-        break;
+    case BlowfishMode::Cbc: DecryptCbc(*this, chain, pIn, pOut, nLength); break;
+    case BlowfishMode::Cfb: DecryptCfb(*this, chain, pIn, pOut, nLength); break;
+    default: DecryptEcb(*this, pIn, pOut, nLength); break;
     }
 }

@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 
-#include "cipher/byte_order.h"
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/blowfish/lane_group.h"
 #include "cipher/blowfish/schedule_boxes.h"
 #include "cipher/blowfish/vector_lanes.h"
+#include "cipher/byte_order.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ void RunLanesOn(BlowfishPath path, const CBlowfish& bf, const BlowfishLane* pLan
     }
 }
 
-} // namespace
+}  // namespace
 
 void RunLanesScalar(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op)
 {

@@ -14,9 +14,10 @@ struct PathName {
     BlowfishPath path;
     const char* pszName;
 };
-constexpr PathName kPathNames[kPathCount] = {
-    {BlowfishPath::Scalar, "scalar"}, {BlowfishPath::Avx2, "avx2"}, {BlowfishPath::Avx512, "avx512"},
-    {BlowfishPath::Avx512Vbmi, "avx512vbmi"}};
+constexpr PathName kPathNames[kPathCount] = {{BlowfishPath::Scalar, "scalar"},
+                                             {BlowfishPath::Avx2, "avx2"},
+                                             {BlowfishPath::Avx512, "avx512"},
+                                             {BlowfishPath::Avx512Vbmi, "avx512vbmi"}};
 
 std::atomic<uint64_t> g_anPathCalls[kPathCount];
 
@@ -41,7 +42,7 @@ BlowfishPath Narrower(BlowfishPath a, BlowfishPath b)
     return static_cast<int>(a) < static_cast<int>(b) ? a : b;
 }
 
-} // namespace
+}  // namespace
 
 BlowfishPath WidestBlowfishPath()
 {

@@ -4,6 +4,9 @@
 // pi (0x243F6A88 ...), 32 bits at a time, filling the P-array and then S-boxes
 // 0 to 3 in order.
 
+// Six words a line, as the digits are usually printed.
+// clang-format off
+
 #include "cipher/blowfish/blowfish_tables.h"
 
 const uint32_t g_anBlowfishInitialP[18] = {

@@ -60,6 +60,8 @@ def main():
     out.write("// Blowfish's initial subkeys: the hexadecimal digits of the fractional part of\n")
     out.write("// pi (0x243F6A88 ...), 32 bits at a time, filling the P-array and then S-boxes\n")
     out.write("// 0 to 3 in order.\n\n")
+    out.write("// Six words a line, as the digits are usually printed.\n")
+    out.write("// clang-format off\n\n")
     out.write('#include "cipher/blowfish/blowfish_tables.h"\n\n')
     out.write("const uint32_t g_anBlowfishInitialP[18] = {\n")
     emit_array(out, p_words, "    ")

@@ -12,7 +12,7 @@ struct LaneGroup {
     unsigned char* pOut;       // the first lane's output: the base of anOut
     int64_t anIn[kWidth];
     int64_t anOut[kWidth];
-    uint64_t nStoreMask;       // bit k: lane k is one of the caller's
+    uint64_t nStoreMask;  // bit k: lane k is one of the caller's
 };
 
 // Integer arithmetic: the lanes are separate buffers, and C++ pointer arithmetic

@@ -12,12 +12,9 @@ enum class LaneOperation { EncryptEcb, EncryptCbc, EncryptCfb, DecryptEcb, Decry
 inline LaneOperation LaneOperationFor(bool bEncrypt, BlowfishMode mode)
 {
     switch (mode) {
-    case BlowfishMode::Cbc:
-        return bEncrypt ? LaneOperation::EncryptCbc : LaneOperation::DecryptCbc;
-    case BlowfishMode::Cfb:
-        return bEncrypt ? LaneOperation::EncryptCfb : LaneOperation::DecryptCfb;
-    default:
-        return bEncrypt ? LaneOperation::EncryptEcb : LaneOperation::DecryptEcb;
+    case BlowfishMode::Cbc: return bEncrypt ? LaneOperation::EncryptCbc : LaneOperation::DecryptCbc;
+    case BlowfishMode::Cfb: return bEncrypt ? LaneOperation::EncryptCfb : LaneOperation::DecryptCfb;
+    default: return bEncrypt ? LaneOperation::EncryptEcb : LaneOperation::DecryptEcb;
     }
 }
 

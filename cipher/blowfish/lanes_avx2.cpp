@@ -2,9 +2,9 @@
 // two registers side by side so that the rounds of one fill the gather waits of the
 // other. AVX2 has no scatter: the results go to their lanes one block at a time.
 
-#include "cipher/blowfish/vector_lanes.h"
 #include "cipher/blowfish/lane_group.h"
 #include "cipher/blowfish/schedule_boxes.h"
+#include "cipher/blowfish/vector_lanes.h"
 
 #if ZELTA_HAVE_X86_VECTOR_LANES
 
@@ -90,7 +90,7 @@ struct Avx2Unit {
 #include "cipher/blowfish/lane_steps.inc"
 #undef ZELTA_LANE_FUNCTION
 
-} // namespace
+}  // namespace
 
 void RunLanesAvx2(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op)
 {

@@ -3,9 +3,9 @@
 // chains are worked side by side and the rounds of one fill the waits of the other
 // (more groups leave the 2 MiB L2 with their chunks, and are slower).
 
-#include "cipher/blowfish/vector_lanes.h"
 #include "cipher/blowfish/lane_group.h"
 #include "cipher/blowfish/schedule_boxes.h"
+#include "cipher/blowfish/vector_lanes.h"
 
 #if ZELTA_HAVE_X86_VECTOR_LANES
 
@@ -42,7 +42,10 @@ struct Avx512Unit {
         __asm__("kxnorw %0, %0, %0" : "=k"(k));
         return k;
     }
-    ZELTA_AVX512_INLINE static Word ShiftRight(Word x, unsigned nBits) { return _mm512_maskz_srli_epi32(kAll, x, nBits); }
+    ZELTA_AVX512_INLINE static Word ShiftRight(Word x, unsigned nBits)
+    {
+        return _mm512_maskz_srli_epi32(kAll, x, nBits);
+    }
     ZELTA_AVX512_INLINE static Word Gather(const uint32_t (&box)[256], Word index)
     {
         return _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), AllLanes(), index, box, 4);
@@ -103,7 +106,7 @@ struct Avx512Unit {
 #include "cipher/blowfish/lane_steps.inc"
 #undef ZELTA_LANE_FUNCTION
 
-} // namespace
+}  // namespace
 
 void RunLanesAvx512(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op)
 {

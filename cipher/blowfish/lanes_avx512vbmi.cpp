@@ -6,8 +6,8 @@
 // gathers are slow, this does a look-up in a fraction of a cycle per chain; the
 // price is that F's additions carry from one byte register into the next by hand.
 
-#include "cipher/blowfish/vector_lanes.h"
 #include "cipher/blowfish/lane_group.h"
+#include "cipher/blowfish/vector_lanes.h"
 
 #if ZELTA_HAVE_X86_VECTOR_LANES
 
@@ -117,8 +117,8 @@ struct VbmiUnit {
     // its mask as its index register has them, so the second still finds its indices.
     ZELTA_VBMI_INLINE static __m512i LookUp(const __m512i* pTable, __m512i index, __mmask64 high)
     {
-        const __m512i low = _mm512_mask2_permutex2var_epi8(_mm512_load_si512(pTable), index,
-                                                           static_cast<__mmask64>(~high), _mm512_load_si512(pTable + 1));
+        const __m512i low = _mm512_mask2_permutex2var_epi8(
+            _mm512_load_si512(pTable), index, static_cast<__mmask64>(~high), _mm512_load_si512(pTable + 1));
         return _mm512_mask2_permutex2var_epi8(_mm512_load_si512(pTable + 2), low, high, _mm512_load_si512(pTable + 3));
     }
     ZELTA_VBMI_INLINE static Word LookUpBox(const Boxes& boxes, int nBox, __m512i index)
@@ -163,13 +163,13 @@ struct VbmiUnit {
     {
         __m512i a[8], b[8];
         for (int r = 0; r < 8; r += 2) {
-            a[r] = _mm512_maskz_unpacklo_epi64(kAllQwords, m[r], m[r + 1]);  // columns 0, 2, 4, 6 of rows r, r + 1
+            a[r] = _mm512_maskz_unpacklo_epi64(kAllQwords, m[r], m[r + 1]);      // columns 0, 2, 4, 6 of rows r, r + 1
             a[r + 1] = _mm512_maskz_unpackhi_epi64(kAllQwords, m[r], m[r + 1]);  // columns 1, 3, 5, 7
         }
         const __m512i evenPairs = _mm512_setr_epi64(0, 1, 8, 9, 4, 5, 12, 13);
         const __m512i oddPairs = _mm512_setr_epi64(2, 3, 10, 11, 6, 7, 14, 15);
         for (int r = 0; r < 8; r += 4) {
-            b[r] = _mm512_permutex2var_epi64(a[r], evenPairs, a[r + 2]);      // columns 0, 4 of rows r to r + 3
+            b[r] = _mm512_permutex2var_epi64(a[r], evenPairs, a[r + 2]);          // columns 0, 4 of rows r to r + 3
             b[r + 1] = _mm512_permutex2var_epi64(a[r + 1], evenPairs, a[r + 3]);  // columns 1, 5
             b[r + 2] = _mm512_permutex2var_epi64(a[r], oddPairs, a[r + 2]);       // columns 2, 6
             b[r + 3] = _mm512_permutex2var_epi64(a[r + 1], oddPairs, a[r + 3]);   // columns 3, 7
@@ -192,8 +192,7 @@ struct VbmiUnit {
         __m512i rows[8];
         for (int r = 0; r < 8; ++r) {
             const __m512i offsets = _mm512_loadu_si512(group.anIn + 8 * r);
-            const __m512i blocks =
-                _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), kAllQwords, offsets, pBase, 1);
+            const __m512i blocks = _mm512_mask_i64gather_epi64(_mm512_setzero_si512(), kAllQwords, offsets, pBase, 1);
             rows[r] = _mm512_maskz_permutexvar_epi8(kAllBytes, toRows, blocks);
         }
         TransposeQwords(rows);
@@ -212,7 +211,8 @@ struct VbmiUnit {
         for (int r = 0; r < 8; ++r) {
             const auto nMask = static_cast<__mmask8>(group.nStoreMask >> (8 * r));
             const __m512i offsets = _mm512_loadu_si512(group.anOut + 8 * r);
-            _mm512_mask_i64scatter_epi64(pBase, nMask, offsets, _mm512_maskz_permutexvar_epi8(kAllBytes, toBlocks, rows[r]), 1);
+            _mm512_mask_i64scatter_epi64(pBase, nMask, offsets,
+                                         _mm512_maskz_permutexvar_epi8(kAllBytes, toBlocks, rows[r]), 1);
         }
     }
 };
@@ -221,10 +221,9 @@ struct VbmiUnit {
 #include "cipher/blowfish/lane_steps.inc"
 #undef ZELTA_LANE_FUNCTION
 
-} // namespace
+}  // namespace
 
-void RunLanesAvx512Vbmi(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength,
-                        LaneOperation op)
+void RunLanesAvx512Vbmi(const CBlowfish& bf, const BlowfishLane* pLanes, int nLanes, uint32_t nLength, LaneOperation op)
 {
     const int nWhole = nLanes / kWidth * kWidth;
     const int nVector = nLanes - nWhole >= kFewestLanes ? nLanes : nWhole;

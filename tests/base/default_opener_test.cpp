@@ -71,4 +71,4 @@ TEST(DefaultOpener, MissingOpenerIsReported)
     setenv("PATH", strOldPath.c_str(), 1);
 }
 
-} // namespace
+}  // namespace

@@ -1,18 +1,17 @@
 #define OPENSSL_SUPPRESS_DEPRECATED  // the one-shot MD5() is the plainest oracle
-#include <openssl/md5.h>
-
-#include <zlib.h>
-
 #include <gtest/gtest.h>
+
+#include <openssl/md5.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <random>
 
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/rotate.h"
-#include "tests/support/test_bytes.h"
-#include "tests/cipher/cipher_test_seam.h"
 #include "testkit/vector_file.h"
+#include "tests/cipher/cipher_test_seam.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -116,8 +115,8 @@ Bytes RotatedOnce(Bytes block, bool bLeft)
 
 TEST(BlockKeystreamCipher, BlockRotatesByTheParityOfKeyCountPlusLength)
 {
-    const Bytes key = HexToBytes("0102030405");  // odd count
-    for (int32_t nLength : {129, 130, 190, 191}) {  // three passes, the last one partial
+    const Bytes key = HexToBytes("0102030405");                 // odd count
+    for (int32_t nLength : {129, 130, 190, 191}) {              // three passes, the last one partial
         const CBlockKeystreamCipher cipher(key.data(), 5, 16);  // 64-byte block
         Bytes keystream(static_cast<size_t>(nLength), 0);
         CBlockKeystreamCipher(cipher).Process(keystream.data(), nLength);
@@ -129,7 +128,8 @@ TEST(BlockKeystreamCipher, BlockRotatesByTheParityOfKeyCountPlusLength)
         SCOPED_TRACE("length " + std::to_string(nLength));
         EXPECT_EQ(Bytes(keystream.begin(), keystream.begin() + 64), block) << "the first pass depends on nothing else";
         EXPECT_EQ(Bytes(keystream.begin() + 64, keystream.begin() + 128), second);
-        EXPECT_EQ(Bytes(keystream.begin() + 128, keystream.end()), Bytes(third.begin(), third.begin() + (nLength - 128)));
+        EXPECT_EQ(Bytes(keystream.begin() + 128, keystream.end()),
+                  Bytes(third.begin(), third.begin() + (nLength - 128)));
     }
 }
 
@@ -165,4 +165,4 @@ TEST(BlockKeystreamCipher, LengthOfZeroOrLessTransformsNothing)
     }
 }
 
-} // namespace
+}  // namespace

@@ -16,8 +16,8 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_lanes.h"
 #include "cipher/blowfish/blowfish_paths.h"
-#include "tests/support/test_bytes.h"
 #include "testkit/vector_file.h"
+#include "tests/support/test_bytes.h"
 
 // Test names and failure messages show the path by name.
 void PrintTo(BlowfishPath path, std::ostream* pStream)
@@ -30,8 +30,8 @@ namespace {
 constexpr BlowfishPath kPaths[] = {BlowfishPath::Scalar, BlowfishPath::Avx2, BlowfishPath::Avx512,
                                    BlowfishPath::Avx512Vbmi};
 
-#define SKIP_WITHOUT(path)                                                                                  \
-    if (!ProcessorRuns(path))                                                                               \
+#define SKIP_WITHOUT(path)                                                                                             \
+    if (!ProcessorRuns(path))                                                                                          \
     GTEST_SKIP() << "this processor has no " << BlowfishPathName(path) << " path; its lanes are not tested here"
 
 void RunLanes(BlowfishPath path, bool bEncrypt, const CBlowfish& bf, const std::vector<BlowfishLane>& lanes,
@@ -91,18 +91,18 @@ TEST_P(BlowfishLanesMatchBufferOperations, InEveryModeAndDirection)
 // Lane counts around every path's register widths (4 scalar lanes, 8 and 16 per
 // register, two registers at once, 64 byte-sliced lanes): partial registers, a
 // second and a third pass, one lane.
-INSTANTIATE_TEST_SUITE_P(
-    Lanes, BlowfishLanesMatchBufferOperations,
-    testing::Combine(testing::ValuesIn(kPaths),
-                     testing::Values(LaneCase{1, 8}, LaneCase{3, 24}, LaneCase{4, 32768}, LaneCase{5, 64},
-                                     LaneCase{9, 4096}, LaneCase{16, 1024}, LaneCase{17, 40}, LaneCase{32, 2048},
-                                     LaneCase{33, 16}, LaneCase{64, 1024}, LaneCase{70, 256},
-                                     LaneCase{130, 32})),
-    [](const auto& paramInfo) {
-        const LaneCase& laneCase = std::get<1>(paramInfo.param);
-        return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" + std::to_string(laneCase.nLanes) +
-               "lanes_" + std::to_string(laneCase.nLength) + "bytes";
-    });
+INSTANTIATE_TEST_SUITE_P(Lanes, BlowfishLanesMatchBufferOperations,
+                         testing::Combine(testing::ValuesIn(kPaths),
+                                          testing::Values(LaneCase{1, 8}, LaneCase{3, 24}, LaneCase{4, 32768},
+                                                          LaneCase{5, 64}, LaneCase{9, 4096}, LaneCase{16, 1024},
+                                                          LaneCase{17, 40}, LaneCase{32, 2048}, LaneCase{33, 16},
+                                                          LaneCase{64, 1024}, LaneCase{70, 256}, LaneCase{130, 32})),
+                         [](const auto& paramInfo) {
+                             const LaneCase& laneCase = std::get<1>(paramInfo.param);
+                             return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" +
+                                    std::to_string(laneCase.nLanes) + "lanes_" + std::to_string(laneCase.nLength) +
+                                    "bytes";
+                         });
 
 class BlowfishLanesOnEveryPath : public testing::TestWithParam<BlowfishPath> {};
 
@@ -246,4 +246,4 @@ TEST(BlowfishPaths, ARequestOnlyNarrows)
             << BlowfishPathName(c.widest) << " asked for \"" << (c.pszRequest ? c.pszRequest : "(unset)") << "\"";
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/byte_order.h"
 #include "cipher/rotate.h"
-#include "tests/support/test_bytes.h"
 #include "testkit/vector_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -52,14 +52,11 @@ TEST_P(BlowfishKeyRotation, EqualsTheUnrotatedSetUpOfTheRotatedKey)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, BlowfishKeyRotation,
-                         ::testing::Values(RotationCase{256, 0, false},   // only the low 8 bits count ...
-                                           RotationCase{1, 1, true},
-                                           RotationCase{257, 1, true},    // ... for the amount
-                                           RotationCase{2, 1, false},
-                                           RotationCase{7, 4, true},
-                                           RotationCase{14, 7, false},
-                                           RotationCase{4095, 128, true},
-                                           RotationCase{-1, 128, true},   // reduced to 4095
+                         ::testing::Values(RotationCase{256, 0, false},  // only the low 8 bits count ...
+                                           RotationCase{1, 1, true}, RotationCase{257, 1, true},  // ... for the amount
+                                           RotationCase{2, 1, false}, RotationCase{7, 4, true},
+                                           RotationCase{14, 7, false}, RotationCase{4095, 128, true},
+                                           RotationCase{-1, 128, true},  // reduced to 4095
                                            RotationCase{0x1003, 2, true}));
 
 TEST(BlowfishKeySetUp, KeysAreCutTo56Bytes)
@@ -185,4 +182,4 @@ TEST(BlowfishBuffers, DecipherUndoesEncipher)
     EXPECT_EQ(nRight, 0x89ABCDEFu);
 }
 
-} // namespace
+}  // namespace

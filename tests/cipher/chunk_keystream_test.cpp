@@ -10,10 +10,10 @@
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_cipher.h"
-#include "cipher/xor_bytes.h"
 #include "cipher/progress.h"
-#include "tests/support/test_bytes.h"
+#include "cipher/xor_bytes.h"
 #include "testkit/vector_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ Bytes ReferenceChunk(int32_t nMethod, const std::string& strPassword, int32_t nT
 {
     const auto nLength = static_cast<int32_t>(data.size());
     if (nMethod == 0) {
-        CBlockKeystreamCipher engine(strPassword.empty() ? nullptr : reinterpret_cast<const unsigned char*>(strPassword.data()),
+        CBlockKeystreamCipher engine(strPassword.empty() ? nullptr
+                                                         : reinterpret_cast<const unsigned char*>(strPassword.data()),
                                      static_cast<uint32_t>(strPassword.size()), nType);
         engine.Process(data.data(), nLength);
     } else {
@@ -54,8 +55,8 @@ TEST_P(ChunkKeystreamMatchesEngine, ForEveryLengthTypeAndPassword)
 {
     const auto [nMethod, nChunkLength] = GetParam();
     std::mt19937 rng(static_cast<unsigned>(nMethod * 100003 + nChunkLength));
-    const std::vector<int32_t> lengths = {0, 1, 2, 7, 8, 63, 64, 65, 127, 128, 129, 255, 256, 257, 513,
-                                          nChunkLength - 1, nChunkLength, 1};
+    const std::vector<int32_t> lengths = {
+        0, 1, 2, 7, 8, 63, 64, 65, 127, 128, 129, 255, 256, 257, 513, nChunkLength - 1, nChunkLength, 1};
     for (const size_t nPasswordLength : {0u, 1u, 2u, 13u, 30u, 255u}) {
         const std::string strPassword = RandomPassword(nPasswordLength, rng);
         for (const int32_t nType : {0, 1, 6, 7, 8, 13, 14}) {
@@ -116,9 +117,9 @@ TEST(ReportChunkProgress, ReportsWhatTheEnginesByteLoopReports)
         int64_t nTotal, nDone;
         int32_t nLength;
     };
-    for (const Case& c : {Case{1, 0, 1}, Case{999, 0, 999}, Case{70001, 0, 32767}, Case{70001, 32767, 32767},
-                          Case{70001, 65534, 4467}, Case{INT64_C(1) << 32, INT64_C(1) << 31, 32767},
-                          Case{100000, 99999, 1}}) {
+    for (const Case& c :
+         {Case{1, 0, 1}, Case{999, 0, 999}, Case{70001, 0, 32767}, Case{70001, 32767, 32767}, Case{70001, 65534, 4467},
+          Case{INT64_C(1) << 32, INT64_C(1) << 31, 32767}, Case{100000, 99999, 1}}) {
         ProgressState state;
         state.nTotal = c.nTotal;
         state.nDone = c.nDone;
@@ -139,4 +140,4 @@ TEST(ReportChunkProgress, ReportsWhatTheEnginesByteLoopReports)
     }
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 
 #include "cipher/lfsr_byte_stepper.h"
 #include "cipher/lfsr_cipher.h"
-#include "tests/cipher/cipher_test_seam.h"
 #include "testkit/vector_file.h"
+#include "tests/cipher/cipher_test_seam.h"
 
 namespace {
 
@@ -51,4 +51,4 @@ TEST(LfsrByteStepper, MatchesProcessAfterTheKeySetUp)
     }
 }
 
-} // namespace
+}  // namespace

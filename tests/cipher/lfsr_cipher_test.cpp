@@ -4,8 +4,8 @@
 #include <string>
 
 #include "cipher/lfsr_cipher.h"
-#include "tests/cipher/cipher_test_seam.h"
 #include "testkit/vector_file.h"
+#include "tests/cipher/cipher_test_seam.h"
 
 namespace {
 
@@ -75,9 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
         // 2,048 left passes XOR every rotation of the table, which cancels out.
         KeyCase{"Type4095FullTurn", "password", 4095, "70617373776F7264", {0x70617373, 0x776F7264, 0x70617373}},
         // A zero produced by the mixing ends the key string ...
-        KeyCase{"ZeroByteCutsTheKey", "AB\x81" "C", 0, "C142", {0xFFFFC142, 0xFFFFC142, 0xFFFFC142}},
+        KeyCase{"ZeroByteCutsTheKey",
+                "AB\x81"
+                "C",
+                0,
+                "C142",
+                {0xFFFFC142, 0xFFFFC142, 0xFFFFC142}},
         // ... and a zero first byte falls back to the untransformed default password.
-        KeyCase{"ZeroFirstByteUsesDefault", "\x80xyz", 0, "4D9348833D547101C5339947",
+        KeyCase{"ZeroFirstByteUsesDefault",
+                "\x80xyz",
+                0,
+                "4D9348833D547101C5339947",
                 {0xFFFFFF83, 0x3D547101, 0xFFFF9947}}),
     [](const auto& paramInfo) { return std::string(paramInfo.param.pszName); });
 
@@ -137,4 +145,4 @@ TEST(LfsrCipher, PasswordsBeyondTheWorkBufferAreCut)
     EXPECT_EQ(Keystream(strLong.c_str(), 9, 64), Keystream(strCut.c_str(), 9, 64));
 }
 
-} // namespace
+}  // namespace

@@ -1,12 +1,12 @@
 #define OPENSSL_SUPPRESS_DEPRECATED  // the one-shot MD5() is the plainest oracle
-#include <openssl/md5.h>
-
 #include <gtest/gtest.h>
+
+#include <openssl/md5.h>
 
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
-#include "tests/support/test_bytes.h"
 #include "testkit/vector_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -46,4 +46,4 @@ TEST(Crc32, LengthOfZeroOrLessGivesZero)
     EXPECT_EQ(Crc32(nullptr, 0), 0u);
 }
 
-} // namespace
+}  // namespace

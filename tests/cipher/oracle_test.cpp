@@ -1,11 +1,11 @@
 // The engines against independent implementations, on random keys and inputs
 // (fixed seeds, so a failure can be replayed).
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* and MD5_* calls are the plainest oracle
+#include <gtest/gtest.h>
+
 #include <openssl/blowfish.h>
 #include <openssl/md5.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <random>
 
@@ -13,8 +13,8 @@
 #include "cipher/byte_order.h"
 #include "cipher/crc32.h"
 #include "cipher/md5.h"
-#include "tests/support/test_bytes.h"
 #include "testkit/vector_file.h"
+#include "tests/support/test_bytes.h"
 
 namespace {
 
@@ -114,12 +114,11 @@ TEST(Crc32Oracle, MatchesZlib)
 {
     std::mt19937 rng(5);
     const Bytes data = RandomBytes(70000, rng);
-    for (size_t nLength : {size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{255}, size_t{4096},
-                           size_t{70000}}) {
+    for (size_t nLength :
+         {size_t{1}, size_t{2}, size_t{15}, size_t{16}, size_t{17}, size_t{255}, size_t{4096}, size_t{70000}}) {
         SCOPED_TRACE("length " + std::to_string(nLength));
-        EXPECT_EQ(Crc32(data.data(), static_cast<int32_t>(nLength)),
-                  crc32(0, data.data(), static_cast<uInt>(nLength)));
+        EXPECT_EQ(Crc32(data.data(), static_cast<int32_t>(nLength)), crc32(0, data.data(), static_cast<uInt>(nLength)));
     }
 }
 
-} // namespace
+}  // namespace

@@ -79,11 +79,18 @@ TEST(NextReportPosition, FindsTheFirstStepMultipleAtOrAfterThePosition)
     const struct {
         int64_t nStep, nPosition, nExpected;
     } cases[] = {
-        {1, 5, 5}, {10, 0, 0}, {10, 1, 10}, {10, 10, 10}, {10, 11, 20}, {7, -3, 0}, {3, INT64_C(1) << 40, (INT64_C(1) << 40) + 2},
+        {1, 5, 5},
+        {10, 0, 0},
+        {10, 1, 10},
+        {10, 10, 10},
+        {10, 11, 20},
+        {7, -3, 0},
+        {3, INT64_C(1) << 40, (INT64_C(1) << 40) + 2},
     };
     for (const auto& c : cases) {
         const ProgressState state = MakeState(nullptr, 100, 0, c.nStep);
-        EXPECT_EQ(NextReportPosition(state, c.nPosition), c.nExpected) << "step " << c.nStep << " position " << c.nPosition;
+        EXPECT_EQ(NextReportPosition(state, c.nPosition), c.nExpected)
+            << "step " << c.nStep << " position " << c.nPosition;
     }
 }
 
@@ -143,13 +150,13 @@ TEST_P(SegmentedLoop, ReportsAndBytesEqualAPerByteLoop)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SegmentedLoop,
     ::testing::Combine(::testing::ValuesIn(kEngines),
-                       ::testing::Values(SegmentCase{300, 0, 1, 300},          // every byte reports
-                                         SegmentCase{3000000, 32767, 6000, 32767}, // a job's second chunk
-                                         SegmentCase{50000, 49000, 7, 1000},   // the chunk starts between multiples
-                                         SegmentCase{10, 0, 100, 10},          // step longer than the chunk
-                                         SegmentCase{1000, 0, 2, 0})),         // nothing to do
+                       ::testing::Values(SegmentCase{300, 0, 1, 300},               // every byte reports
+                                         SegmentCase{3000000, 32767, 6000, 32767},  // a job's second chunk
+                                         SegmentCase{50000, 49000, 7, 1000},  // the chunk starts between multiples
+                                         SegmentCase{10, 0, 100, 10},         // step longer than the chunk
+                                         SegmentCase{1000, 0, 2, 0})),        // nothing to do
     [](const auto& paramInfo) {
         return std::string(std::get<0>(paramInfo.param).pszName) + "_" + std::to_string(paramInfo.index);
     });
 
-} // namespace
+}  // namespace

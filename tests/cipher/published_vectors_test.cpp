@@ -1,11 +1,11 @@
 // Runs every published vector file through the engines. Each record is also run
 // through OpenSSL or zlib, so a mistyped vector shows up as such, not as an engine fault.
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* calls are the plainest oracle
+#include <gtest/gtest.h>
+
 #include <openssl/blowfish.h>
 #include <openssl/md5.h>
 #include <zlib.h>
-
-#include <gtest/gtest.h>
 
 #include <functional>
 #include <stdexcept>
@@ -29,8 +29,7 @@ Bytes OpenSslBlowfish(const std::string& strMode, const Bytes& key, const Bytes&
         BF_cbc_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &bfKey, chain.data(), BF_ENCRYPT);
     } else if (strMode == "CFB") {
         int nUsed = 0;
-        BF_cfb64_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &bfKey, chain.data(), &nUsed,
-                         BF_ENCRYPT);
+        BF_cfb64_encrypt(in.data(), out.data(), static_cast<long>(in.size()), &bfKey, chain.data(), &nUsed, BF_ENCRYPT);
     } else {
         for (size_t i = 0; i < in.size(); i += 8)
             BF_ecb_encrypt(in.data() + i, out.data() + i, &bfKey, BF_ENCRYPT);
@@ -77,8 +76,7 @@ void CheckCrc32(const VectorRecord& record)
     ASSERT_EQ(expectedBytes.size(), 4u);
     const uint32_t nExpected = LoadBigEndian(expectedBytes.data());
 
-    EXPECT_EQ(crc32(0, in.data(), static_cast<uInt>(in.size())), nExpected)
-        << "the vector itself disagrees with zlib";
+    EXPECT_EQ(crc32(0, in.data(), static_cast<uInt>(in.size())), nExpected) << "the vector itself disagrees with zlib";
     EXPECT_EQ(Crc32(in.data(), static_cast<int32_t>(in.size())), nExpected);
 }
 
@@ -121,4 +119,4 @@ INSTANTIATE_TEST_SUITE_P(Files, PublishedVectors,
                              return strName.substr(0, strName.find('.'));
                          });
 
-} // namespace
+}  // namespace

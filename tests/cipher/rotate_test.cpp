@@ -111,4 +111,4 @@ TEST(RotateBufferLength, ZeroOrLessTouchesNothing)
     EXPECT_EQ(abBuffer[1], 0x01);
 }
 
-} // namespace
+}  // namespace

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "base/secure_wipe.h"
 #include "cipher/block_keystream_cipher.h"
 #include "cipher/blowfish/blowfish.h"
 #include "cipher/lfsr_cipher.h"
-#include "base/secure_wipe.h"
 #include "cipher_test_seam.h"
 
 namespace {
@@ -108,7 +108,8 @@ TEST(EngineWipe, LfsrCipherLeavesNoKeyStringOrRegisters)
             engine.Process("pw", abData, sizeof abData, 3);
             strKey = CipherTestSeam::KeyString(engine);
             for (const uint32_t* pRegister : CipherTestSeam::RegisterPlaces(engine))
-                registerOffsets.push_back(static_cast<size_t>(reinterpret_cast<const unsigned char*>(pRegister) - pStorage));
+                registerOffsets.push_back(
+                    static_cast<size_t>(reinterpret_cast<const unsigned char*>(pRegister) - pStorage));
         });
     // A short key string lives inside the object, where the test can see it.
     ASSERT_FALSE(strKey.empty());
@@ -118,4 +119,4 @@ TEST(EngineWipe, LfsrCipherLeavesNoKeyStringOrRegisters)
         EXPECT_TRUE(AllZero(storage.data() + nOffset, sizeof(uint32_t)));
 }
 
-} // namespace
+}  // namespace

@@ -48,10 +48,10 @@ protected:
     void MakeEncrypted(const std::string& strName, uint32_t nSeed, const char* pszPassword, const char* pszType)
     {
         WriteFile(m_folder / strName, PatternBytes(3000, nSeed));
-        ASSERT_EQ(RunCli({"encrypt", "-q", "-m", "2", "-t", pszType, m_folder / strName, In(strName + ".enc")},
-                         pszPassword)
-                      .nExit,
-                  0);
+        ASSERT_EQ(
+            RunCli({"encrypt", "-q", "-m", "2", "-t", pszType, m_folder / strName, In(strName + ".enc")}, pszPassword)
+                .nExit,
+            0);
     }
 
     CliResult Decrypt(std::vector<std::string> options)
@@ -144,4 +144,4 @@ TEST_F(Batch, MissingFolderIsToldFirst)
                                  ": the destination folder cannot be used: No such file or directory\n");
 }
 
-} // namespace
+}  // namespace

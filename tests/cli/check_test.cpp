@@ -20,8 +20,8 @@ struct CheckCase {
     const char* pszFile;
     const char* pszPassword;  // from the environment; null: none at all
     int nExit;
-    const char* pszOut;       // the line after "FILE: ", empty when nothing goes to stdout
-    const char* pszErr;       // a part of stderr, empty when stderr stays empty
+    const char* pszOut;  // the line after "FILE: ", empty when nothing goes to stdout
+    const char* pszErr;  // a part of stderr, empty when stderr stays empty
 };
 
 class Check : public testing::TestWithParam<CheckCase> {};
@@ -51,20 +51,20 @@ std::string CheckCaseName(const testing::TestParamInfo<CheckCase>& param)
 
 INSTANTIATE_TEST_SUITE_P(
     Passwords, Check,
-    testing::Values(
-        CheckCase{"Right", "m0-type4.enc", kRecorded, 0, "the password matches the one the trailer records", ""},
-        CheckCase{"Wrong", "m0-type4.enc", "zelta-vector-1", 1,
-                  "the password does not match the one the trailer records", ""},
-        CheckCase{"OneLetterShort", "m0-type4.enc", "zelta-vector-", 1,
-                  "the password does not match the one the trailer records", ""},
-        // The characters as typed here, the bytes of an old platform's code page in the file.
-        CheckCase{"InCodePage1252", "m2-type4-cp1252.enc", "Gr\u00fc\u00dfe", 0,
-                  "the password matches the one the trailer records, in code page 1252", ""},
-        CheckCase{"InNoCodePage", "m2-type4-cp1252.enc", "Gr\u00fcsse", 1,
-                  "the password does not match the one the trailer records", ""},
-        CheckCase{"NoneGiven", "m0-type4.enc", nullptr, 1, "", "no password"},
-        CheckCase{"NoTrailer", "plain-100.bin", kRecorded, 1,
-                  "no recognised trailer: no recorded password to check against", ""}),
+    testing::Values(CheckCase{"Right", "m0-type4.enc", kRecorded, 0, "the password matches the one the trailer records",
+                              ""},
+                    CheckCase{"Wrong", "m0-type4.enc", "zelta-vector-1", 1,
+                              "the password does not match the one the trailer records", ""},
+                    CheckCase{"OneLetterShort", "m0-type4.enc", "zelta-vector-", 1,
+                              "the password does not match the one the trailer records", ""},
+                    // The characters as typed here, the bytes of an old platform's code page in the file.
+                    CheckCase{"InCodePage1252", "m2-type4-cp1252.enc", "Gr\u00fc\u00dfe", 0,
+                              "the password matches the one the trailer records, in code page 1252", ""},
+                    CheckCase{"InNoCodePage", "m2-type4-cp1252.enc", "Gr\u00fcsse", 1,
+                              "the password does not match the one the trailer records", ""},
+                    CheckCase{"NoneGiven", "m0-type4.enc", nullptr, 1, "", "no password"},
+                    CheckCase{"NoTrailer", "plain-100.bin", kRecorded, 1,
+                              "no recognised trailer: no recorded password to check against", ""}),
     CheckCaseName);
 
 // The password file is one of the usual sources, asked once for all the files;
@@ -73,13 +73,13 @@ TEST(CheckFiles, SeveralFilesWithAPasswordFile)
 {
     CTempFolder folder;
     WriteFile(folder / "empty", {});
-    const CliResult result = RunCli({"check", "-p", folder / "empty", Vector("m2-type15.enc"), Vector("m0-type4.enc"),
-                                     "/no/such/file"},
-                                    kRecorded);
+    const CliResult result = RunCli(
+        {"check", "-p", folder / "empty", Vector("m2-type15.enc"), Vector("m0-type4.enc"), "/no/such/file"}, kRecorded);
     EXPECT_EQ(result.nExit, 1);
     EXPECT_EQ(result.strOut, Vector("m2-type15.enc") + ": the password matches the one the trailer records\n" +
-                                 Vector("m0-type4.enc") + ": the password does not match the one the trailer records\n");
+                                 Vector("m0-type4.enc") +
+                                 ": the password does not match the one the trailer records\n");
     EXPECT_NE(result.strErr.find("\"/no/such/file\" does not exist"), std::string::npos) << result.strErr;
 }
 
-} // namespace
+}  // namespace

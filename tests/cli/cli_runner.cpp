@@ -50,7 +50,7 @@ void StartChild(const CliRun& run, const Identity* pIdentity, char* const* argv,
     _exit(127);
 }
 
-} // namespace
+}  // namespace
 
 CCliProcess::CCliProcess(const CliRun& run)
 {

@@ -9,9 +9,9 @@
 #include <vector>
 
 struct CliResult {
-    int nExit = -1;        // the exit status; -1 when the program did not exit
-    int nSignal = 0;       // the signal that ended it, 0 when it exited
-    std::string strOut;    // standard output, when the runner captured it
+    int nExit = -1;      // the exit status; -1 when the program did not exit
+    int nSignal = 0;     // the signal that ended it, 0 when it exited
+    std::string strOut;  // standard output, when the runner captured it
     std::string strErr;
 };
 

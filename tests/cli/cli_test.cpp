@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include "files/file_io.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -40,25 +39,22 @@ TEST_P(WrongUsage, ExitsWithTwoAndAOneLineHint)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, WrongUsage,
-    testing::Values(std::vector<std::string>{}, std::vector<std::string>{"frob", "a", "b"},
-                    std::vector<std::string>{"encrypt", "a"}, std::vector<std::string>{"decrypt", "a", "b", "c"},
-                    std::vector<std::string>{"encrypt", "-t", "0", "a", "b"},
-                    std::vector<std::string>{"encrypt", "--type=16", "a", "b"},
-                    std::vector<std::string>{"encrypt", "-t", "x", "a", "b"},
-                    std::vector<std::string>{"encrypt", "-m", "3", "a", "b"},
-                    std::vector<std::string>{"encrypt", "-t"}, std::vector<std::string>{"encrypt", "--bogus", "a", "b"},
-                    std::vector<std::string>{"encrypt", "-x", "a", "b"},
-                    std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
-                    std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
-                    std::vector<std::string>{"encrypt", "--open", "a", "-"},
-                    std::vector<std::string>{"info"}, std::vector<std::string>{"info", "-m", "1", "a"},
-                    std::vector<std::string>{"info", "--to-dir", "x", "a"}, std::vector<std::string>{"check"},
-                    std::vector<std::string>{"check", "-t", "2", "a"},
-                    std::vector<std::string>{"check", "--force-overwrite", "a"},
-                    std::vector<std::string>{"encrypt", "-d", "x"},
-                    std::vector<std::string>{"encrypt", "--to-dir=", "a"},
-                    std::vector<std::string>{"decrypt", "-d", "x", "a", "-"},
-                    std::vector<std::string>{"encrypt", "--open", "-d", "x", "a"}));
+    testing::Values(
+        std::vector<std::string>{}, std::vector<std::string>{"frob", "a", "b"},
+        std::vector<std::string>{"encrypt", "a"}, std::vector<std::string>{"decrypt", "a", "b", "c"},
+        std::vector<std::string>{"encrypt", "-t", "0", "a", "b"},
+        std::vector<std::string>{"encrypt", "--type=16", "a", "b"},
+        std::vector<std::string>{"encrypt", "-t", "x", "a", "b"},
+        std::vector<std::string>{"encrypt", "-m", "3", "a", "b"}, std::vector<std::string>{"encrypt", "-t"},
+        std::vector<std::string>{"encrypt", "--bogus", "a", "b"}, std::vector<std::string>{"encrypt", "-x", "a", "b"},
+        std::vector<std::string>{"encrypt", "--force=yes", "a", "b"},
+        std::vector<std::string>{"encrypt", "--password", "secret", "a", "b"},
+        std::vector<std::string>{"encrypt", "--open", "a", "-"}, std::vector<std::string>{"info"},
+        std::vector<std::string>{"info", "-m", "1", "a"}, std::vector<std::string>{"info", "--to-dir", "x", "a"},
+        std::vector<std::string>{"check"}, std::vector<std::string>{"check", "-t", "2", "a"},
+        std::vector<std::string>{"check", "--force-overwrite", "a"}, std::vector<std::string>{"encrypt", "-d", "x"},
+        std::vector<std::string>{"encrypt", "--to-dir=", "a"}, std::vector<std::string>{"decrypt", "-d", "x", "a", "-"},
+        std::vector<std::string>{"encrypt", "--open", "-d", "x", "a"}));
 
 TEST(Cli, HelpAndVersionGoToStdout)
 {
@@ -66,8 +62,7 @@ TEST(Cli, HelpAndVersionGoToStdout)
     EXPECT_EQ(help.nExit, 0);
     for (const char* pszOption : {"encrypt", "decrypt", "info", "check", "--type", "--method", "--password-file",
                                   "--to-dir", "--force-overwrite", "--force", "--open", "--quiet", "--version",
-                                  "ZELTACRYPT_PASSWORD",
-                                  "ZELTACRYPT_THREADS", "ZELTACRYPT_BLOWFISH_PATH"})
+                                  "ZELTACRYPT_PASSWORD", "ZELTACRYPT_THREADS", "ZELTACRYPT_BLOWFISH_PATH"})
         EXPECT_NE(help.strOut.find(pszOption), std::string::npos) << pszOption;
     const CliResult version = RunCli({"-V"});
     EXPECT_EQ(version.nExit, 0);
@@ -123,8 +118,8 @@ TEST_P(CliVector, EncryptsAndDecryptsLikeTheWindow)
     EXPECT_EQ(ReadFile(m_folder / "enc"), ReadFile(Vector(row.strEncrypted)));
 
     // The password file's first line counts, without its line end.
-    WriteFile(m_folder / "pw", Concat(Bytes(row.strPassword.begin(), row.strPassword.end()),
-                                      Bytes{'\r', '\n', 'x', '\n'}));
+    WriteFile(m_folder / "pw",
+              Concat(Bytes(row.strPassword.begin(), row.strPassword.end()), Bytes{'\r', '\n', 'x', '\n'}));
     const CliResult decrypted = RunCli({"decrypt", "-m", row.strMethod, "-t", row.strType, "-p", m_folder / "pw",
                                         Vector(row.strEncrypted), m_folder / "plain"},
                                        "not this one");
@@ -168,8 +163,8 @@ TEST_F(CliJob, OpenHandsTheDestinationToTheDesktopOpener)
     WriteFile(m_folder / "bin/xdg-open", Bytes(strScript.begin(), strScript.end()));
     chmod((m_folder / "bin/xdg-open").c_str(), 0755);
 
-    const CliResult result =
-        RunCli({"encrypt", "--open", m_folder / "plain", m_folder / "out"}, "pw", m_folder.Path() + "/bin:/usr/bin:/bin");
+    const CliResult result = RunCli({"encrypt", "--open", m_folder / "plain", m_folder / "out"}, "pw",
+                                    m_folder.Path() + "/bin:/usr/bin:/bin");
     EXPECT_EQ(result.nExit, 0);
     EXPECT_TRUE(result.strErr.empty()) << "no completion message when the output is opened: " << result.strErr;
     for (int k = 0; k < 200 && !PathExists(strRecord); ++k)
@@ -224,7 +219,8 @@ TEST(CliInfo, TellsWhatTheTrailerRecordsButNeverThePassword)
 {
     const CliResult result = RunCli({"info", Vector("m0-type12-40000.enc")});
     EXPECT_EQ(result.nExit, 0);
-    for (const char* pszLine : {"recognised trailer", "small", "29 bytes", "40000 bytes", "Type 12", "method:         0"})
+    for (const char* pszLine :
+         {"recognised trailer", "small", "29 bytes", "40000 bytes", "Type 12", "method:         0"})
         EXPECT_NE(result.strOut.find(pszLine), std::string::npos) << pszLine << " in\n" << result.strOut;
     EXPECT_EQ(result.strOut.find("zelta-vector"), std::string::npos);
     EXPECT_TRUE(result.strErr.empty());
@@ -244,4 +240,4 @@ TEST(CliInfo, FileWithoutTrailerOrUnreadable)
                                  ": the source file cannot be opened for reading: " + SystemReason(EISDIR) + "\n");
 }
 
-} // namespace
+}  // namespace

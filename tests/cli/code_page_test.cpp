@@ -53,7 +53,7 @@ struct DecryptCase {
     const char* pszFile;  // a row of kSharedFiles
     Source source;
     bool bQuiet;
-    bool bRight;          // the password, else a near miss
+    bool bRight;  // the password, else a near miss
 };
 
 std::vector<DecryptCase> DecryptCases()
@@ -157,7 +157,8 @@ TEST_P(PasswordEncodingOption, DecryptsWithoutATrailer)
     Bytes bare = ReadFile(Shared(GetParam().pszFile));
     bare.resize(ReadFile(Shared("plain-100.bin")).size() + (std::string(GetParam().pszMethod) == "2" ? 5 : 0));
     WriteFile(m_folder / "bare", bare);
-    const CliResult result = Run("decrypt", m_folder / "bare", {"--force", "--password-encoding", GetParam().pszEncoding});
+    const CliResult result =
+        Run("decrypt", m_folder / "bare", {"--force", "--password-encoding", GetParam().pszEncoding});
     EXPECT_EQ(result.nExit, 0) << result.strErr;
     EXPECT_EQ(ReadFile(m_folder / "out"), ReadFile(Shared("plain-100.bin")));
 }
@@ -191,4 +192,4 @@ TEST(PasswordEncoding, NameThatCannotHoldAPasswordIsWrongUsage)
     EXPECT_NE(info.strErr.find("'--password-encoding' does not apply to info"), std::string::npos) << info.strErr;
 }
 
-} // namespace
+}  // namespace

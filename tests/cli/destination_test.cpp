@@ -320,8 +320,9 @@ TEST_F(DestinationTest, FifoWithoutReaderIsAnnouncedThenWritten)
     const Bytes received = ReadFile(strFifo);
     const CliResult result = process.Wait();
     EXPECT_EQ(result.nExit, 0);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + strFifo + ": waiting for a program to read from this FIFO (Ctrl-C stops)\n");
+    EXPECT_EQ(result.strErr,
+              "zeltacrypt-cli: " + strFifo + ": waiting for a program to read from this FIFO (Ctrl-C stops)\n");
     EXPECT_EQ(received, Expected());
 }
 
-} // namespace
+}  // namespace

@@ -65,8 +65,8 @@ const ErrorRow kErrorRows[] = {
          EXPECT_EQ(chmod((test.Folder() / "closed").c_str(), 0), 0);
          RunAsOtherUserWhenRoot(test, run);
          run.args = {"encrypt", strSource, "/dev/null"};
-         return "zeltacrypt-cli: " + strSource + ": the source file cannot be opened for reading: " +
-                SystemReason(EACCES) + "\n";
+         return "zeltacrypt-cli: " + strSource +
+                ": the source file cannot be opened for reading: " + SystemReason(EACCES) + "\n";
      }},
     {"FileDeniesReading",
      [](const ErrorTest& test, CliRun& run) {
@@ -75,8 +75,8 @@ const ErrorRow kErrorRows[] = {
          EXPECT_EQ(chmod(strSource.c_str(), 0), 0);
          RunAsOtherUserWhenRoot(test, run);
          run.args = {"encrypt", strSource, "/dev/null"};
-         return "zeltacrypt-cli: " + strSource + ": the source file cannot be opened for reading: " +
-                SystemReason(EACCES) + "\n";
+         return "zeltacrypt-cli: " + strSource +
+                ": the source file cannot be opened for reading: " + SystemReason(EACCES) + "\n";
      }},
     {"DestinationFolderMissing",
      [](const ErrorTest& test, CliRun& run) {
@@ -97,4 +97,4 @@ const ErrorRow kErrorRows[] = {
 INSTANTIATE_TEST_SUITE_P(Refusals, ErrorLines, testing::ValuesIn(kErrorRows),
                          [](const testing::TestParamInfo<ErrorRow>& param) { return param.param.pszName; });
 
-} // namespace
+}  // namespace

@@ -83,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(Sources, NoTrailer,
                                           testing::Values(0, 1, 2), testing::Bool()),
                          NoTrailerName);
 
-} // namespace
+}  // namespace

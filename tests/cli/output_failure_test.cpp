@@ -32,4 +32,4 @@ INSTANTIATE_TEST_SUITE_P(Commands, UnwritableOutput,
                                          std::vector<std::string>{"info", TestDataPath("vectors/m0-type4.enc")},
                                          std::vector<std::string>{"info", TestDataPath("vectors/plain-100.bin")}));
 
-} // namespace
+}  // namespace

@@ -81,11 +81,11 @@ protected:
 struct SourceCase {
     const char* pszName;
     std::optional<std::string> variable;
-    std::optional<std::string> file;       // the contents of a file given with -p
-    std::vector<std::string> typed;        // typed at each prompt in turn
-    std::optional<std::string> password;   // what the output is encrypted with; none: refused
-    bool bWarning;                         // the empty-password warning
-    const char* pszProblem;                // in the refusal
+    std::optional<std::string> file;      // the contents of a file given with -p
+    std::vector<std::string> typed;       // typed at each prompt in turn
+    std::optional<std::string> password;  // what the output is encrypted with; none: refused
+    bool bWarning;                        // the empty-password warning
+    const char* pszProblem;               // in the refusal
 };
 
 class PasswordSource : public PasswordTest, public testing::WithParamInterface<SourceCase> {};
@@ -139,14 +139,28 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"EmptyFileIsAnEmptyPassword", std::nullopt, "", {}, "", true, ""},
         SourceCase{"FileWithOnlyALineEndIsAnEmptyPassword", std::nullopt, "\r\n", {}, "", true, ""},
         SourceCase{"EmptyLineTypedIsAnEmptyPassword", std::nullopt, std::nullopt, {"\n", "\n"}, "", true, ""},
-        SourceCase{"CtrlDAtThePromptCancels", std::nullopt, std::nullopt, {"\x04"}, std::nullopt, false,
+        SourceCase{"CtrlDAtThePromptCancels", std::nullopt, std::nullopt, {"\x04"}, std::nullopt, false, "cancelled"},
+        SourceCase{"CtrlDAtTheRepeatPromptCancels",
+                   std::nullopt,
+                   std::nullopt,
+                   {kLine, "\x04"},
+                   std::nullopt,
+                   false,
                    "cancelled"},
-        SourceCase{"CtrlDAtTheRepeatPromptCancels", std::nullopt, std::nullopt, {kLine, "\x04"}, std::nullopt,
-                   false, "cancelled"},
-        SourceCase{"TextWithoutEnterThenCtrlDCancels", std::nullopt, std::nullopt,
-                   {std::string(kSecret) + "\x04\x04"}, std::nullopt, false, "cancelled"},
-        SourceCase{"PasswordsThatDifferAreRefused", std::nullopt, std::nullopt, {kLine, "other\n"},
-                   std::nullopt, false, "do not match"}),
+        SourceCase{"TextWithoutEnterThenCtrlDCancels",
+                   std::nullopt,
+                   std::nullopt,
+                   {std::string(kSecret) + "\x04\x04"},
+                   std::nullopt,
+                   false,
+                   "cancelled"},
+        SourceCase{"PasswordsThatDifferAreRefused",
+                   std::nullopt,
+                   std::nullopt,
+                   {kLine, "other\n"},
+                   std::nullopt,
+                   false,
+                   "do not match"}),
     RowName<SourceCase>);
 
 // The opener of --open, and whatever it starts, must not inherit the password:
@@ -157,8 +171,8 @@ TEST_F(PasswordTest, TheOpenerNeverSeesTheVariable)
     const std::string strRecord = m_folder / "opener-saw";
     const std::string strScript = std::string("#!/bin/sh\nif [ -n \"${") + kVariable +
                                   "+set}\" ]; then r=variable; else r=nothing; fi\n"
-                                  "echo $r > '" + strRecord + ".part' && mv '" + strRecord + ".part' '" +
-                                  strRecord + "'\n";
+                                  "echo $r > '" +
+                                  strRecord + ".part' && mv '" + strRecord + ".part' '" + strRecord + "'\n";
     WriteFile(m_folder / "bin/xdg-open", Bytes(strScript.begin(), strScript.end()));
     chmod((m_folder / "bin/xdg-open").c_str(), 0755);
     WriteFile(m_folder / "pw", Bytes(kLine.begin(), kLine.end()));
@@ -266,8 +280,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, PromptEnding,
 struct StopCase {
     const char* pszName;
     int nSignal;
-    const char* pszKey;     // typed on the terminal; null: sent with kill
-    bool bEchoWhileStopped; // SIGSTOP cannot be caught: the shell gives the terminal its modes back
+    const char* pszKey;      // typed on the terminal; null: sent with kill
+    bool bEchoWhileStopped;  // SIGSTOP cannot be caught: the shell gives the terminal its modes back
 };
 
 class PromptStop : public PasswordTest, public testing::WithParamInterface<StopCase> {};
@@ -296,4 +310,4 @@ INSTANTIATE_TEST_SUITE_P(Stops, PromptStop,
                                          StopCase{"StopSignal", SIGSTOP, nullptr, false}),
                          RowName<StopCase>);
 
-} // namespace
+}  // namespace

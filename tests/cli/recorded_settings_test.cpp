@@ -28,9 +28,9 @@ std::string AsClause(int nId)
 }
 
 enum class Outcome {
-    Plain,      // done, and the output is the plain file: the right settings were used
-    Other,      // done, and the output is something else: other settings were used
-    Refused,    // refused with nMessage, no output
+    Plain,    // done, and the output is the plain file: the right settings were used
+    Other,    // done, and the output is something else: other settings were used
+    Refused,  // refused with nMessage, no output
 };
 
 struct DecryptCase {
@@ -38,7 +38,7 @@ struct DecryptCase {
     const char* pszSource;  // a vector, or "forged-type16"
     std::vector<std::string> options;
     const char* pszPassword;
-    const char* pszPlain;   // the plain file the source was made from
+    const char* pszPlain;  // the plain file the source was made from
     Outcome outcome;
     int nMessage = 0;
 };
@@ -51,9 +51,9 @@ protected:
     {
         Bytes data = ReadFile(Vector("plain-100.bin"));
         CRuntimeRandom random;
-        const Bytes trailer = BuildTrailer(
-            data.data(), static_cast<int64_t>(data.size()),
-            KeySettings("zelta-vector-0", TypeIndex(15), Method::BlockKeystream), random);
+        const Bytes trailer =
+            BuildTrailer(data.data(), static_cast<int64_t>(data.size()),
+                         KeySettings("zelta-vector-0", TypeIndex(15), Method::BlockKeystream), random);
         WriteFile(m_folder / "forged.enc", Concat(data, trailer));
         return m_folder / "forged.enc";
     }
@@ -102,25 +102,62 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, RecordedSettings,
     testing::Values(
         DecryptCase{"Method0Type4", "m0-type4.enc", {}, "zelta-vector-0", "plain-100.bin", Outcome::Plain},
-        DecryptCase{"Method1Type9", "m1-type9.enc", {}, "\xC3\xA4\xC3\xB6\xC3\xBC-eins", "plain-100.bin",
-                    Outcome::Plain},
+        DecryptCase{
+            "Method1Type9", "m1-type9.enc", {}, "\xC3\xA4\xC3\xB6\xC3\xBC-eins", "plain-100.bin", Outcome::Plain},
         DecryptCase{"Method2Type15EmptyPassword", "m2-type15.enc", {}, "", "plain-100.bin", Outcome::Plain},
-        DecryptCase{"TypeGivenMethodRecorded", "m2-type2-40000.enc", {"-t", "2"}, "zelta-vector-2",
-                    "plain-40000.bin", Outcome::Plain},
-        DecryptCase{"MethodGivenTypeRecorded", "m1-type2-40000.enc", {"--method=1"}, "zelta-vector-1",
-                    "plain-40000.bin", Outcome::Plain},
-        DecryptCase{"TypeGivenWins", "m0-type12-40000.enc", {"-t", "3"}, "zelta-vector-0", "plain-40000.bin",
-                    Outcome::Refused, MSG_TRAILER_MISMATCH},
-        DecryptCase{"TypeGivenWinsWhenForced", "m0-type12-40000.enc", {"--force", "-t", "3"}, "zelta-vector-0",
-                    "plain-40000.bin", Outcome::Other},
-        DecryptCase{"MethodGivenWins", "m2-type1.enc", {"-m", "0"}, "zelta-vector-2", "plain-100.bin",
-                    Outcome::Refused, MSG_TRAILER_MISMATCH},
-        DecryptCase{"WrongPasswordIsRefused", "m2-type1.enc", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, MSG_TRAILER_MISMATCH},
-        DecryptCase{"NoTrailerIsRefused", "plain-100.bin", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, MSG_NO_TRAILER},
-        DecryptCase{"UnchoosableRecordedTypeIsNotTaken", "forged-type16", {}, "zelta-vector-0", "plain-100.bin",
-                    Outcome::Refused, MSG_TRAILER_MISMATCH}),
+        DecryptCase{"TypeGivenMethodRecorded",
+                    "m2-type2-40000.enc",
+                    {"-t", "2"},
+                    "zelta-vector-2",
+                    "plain-40000.bin",
+                    Outcome::Plain},
+        DecryptCase{"MethodGivenTypeRecorded",
+                    "m1-type2-40000.enc",
+                    {"--method=1"},
+                    "zelta-vector-1",
+                    "plain-40000.bin",
+                    Outcome::Plain},
+        DecryptCase{"TypeGivenWins",
+                    "m0-type12-40000.enc",
+                    {"-t", "3"},
+                    "zelta-vector-0",
+                    "plain-40000.bin",
+                    Outcome::Refused,
+                    MSG_TRAILER_MISMATCH},
+        DecryptCase{"TypeGivenWinsWhenForced",
+                    "m0-type12-40000.enc",
+                    {"--force", "-t", "3"},
+                    "zelta-vector-0",
+                    "plain-40000.bin",
+                    Outcome::Other},
+        DecryptCase{"MethodGivenWins",
+                    "m2-type1.enc",
+                    {"-m", "0"},
+                    "zelta-vector-2",
+                    "plain-100.bin",
+                    Outcome::Refused,
+                    MSG_TRAILER_MISMATCH},
+        DecryptCase{"WrongPasswordIsRefused",
+                    "m2-type1.enc",
+                    {},
+                    "zelta-vector-0",
+                    "plain-100.bin",
+                    Outcome::Refused,
+                    MSG_TRAILER_MISMATCH},
+        DecryptCase{"NoTrailerIsRefused",
+                    "plain-100.bin",
+                    {},
+                    "zelta-vector-0",
+                    "plain-100.bin",
+                    Outcome::Refused,
+                    MSG_NO_TRAILER},
+        DecryptCase{"UnchoosableRecordedTypeIsNotTaken",
+                    "forged-type16",
+                    {},
+                    "zelta-vector-0",
+                    "plain-100.bin",
+                    Outcome::Refused,
+                    MSG_TRAILER_MISMATCH}),
     DecryptCaseName);
 
 TEST(CliInfo, SaysWhatDecryptWouldUse)
@@ -144,4 +181,4 @@ TEST(CliInfo, SeveralFilesOneUnreadable)
     EXPECT_EQ(result.strErr, "zeltacrypt-cli: the source file \"/no/such/file\" does not exist\n");
 }
 
-} // namespace
+}  // namespace

@@ -110,4 +110,4 @@ const ProgramCase kPrograms[] = {
 
 INSTANTIATE_TEST_SUITE_P(Programs, SecretGuard, testing::ValuesIn(kPrograms), RowName<ProgramCase>);
 
-} // namespace
+}  // namespace

@@ -58,4 +58,4 @@ std::string InterruptedName(const testing::TestParamInfo<std::tuple<int, bool>>&
 INSTANTIATE_TEST_SUITE_P(Signals, Interrupted,
                          testing::Combine(testing::Values(SIGINT, SIGTERM, SIGHUP), testing::Bool()), InterruptedName);
 
-} // namespace
+}  // namespace

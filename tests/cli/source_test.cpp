@@ -168,4 +168,4 @@ TEST(SystemFile, HoldingLessThanItsSizeIsRefused)
     EXPECT_TRUE(folder.Entries().empty());
 }
 
-} // namespace
+}  // namespace

@@ -150,7 +150,7 @@ struct Identity {
     _exit(0);
 }
 
-} // namespace
+}  // namespace
 
 CTerminalSession::CTerminalSession(const SessionSetup& setup)
 {
@@ -191,8 +191,8 @@ CTerminalSession::CTerminalSession(const SessionSetup& setup)
     if (m_nStandIn == 0) {
         close(anReport[0]);
         close(anControl[1]);
-        RunStandIn(setup, identity ? &*identity : nullptr, m_nSlave, nOut, nErr, anReport[1], anControl[0],
-                   argv.data(), envp.data());
+        RunStandIn(setup, identity ? &*identity : nullptr, m_nSlave, nOut, nErr, anReport[1], anControl[0], argv.data(),
+                   envp.data());
     }
     close(anReport[1]);
     close(anControl[0]);

@@ -6,6 +6,7 @@
 // orphaned group). Its stdout and stderr go to files.
 
 #include <gtest/gtest.h>
+
 #include <sys/types.h>
 #include <termios.h>
 
@@ -71,9 +72,9 @@ private:
 
     CTempFolder m_folder;
     int m_nMaster = -1;
-    int m_nSlave = -1;   // kept open, so that the terminal's modes outlive the program
-    int m_nReport = -1;  // the stand-in's pipe: the program's pid, then its wait status
-    int m_nControl = -1;    // the stand-in's orders; closed to let it go
+    int m_nSlave = -1;    // kept open, so that the terminal's modes outlive the program
+    int m_nReport = -1;   // the stand-in's pipe: the program's pid, then its wait status
+    int m_nControl = -1;  // the stand-in's orders; closed to let it go
     pid_t m_nStandIn = -1;
     pid_t m_nProgram = -1;
     std::optional<int> m_nStatus;

@@ -132,4 +132,4 @@ TEST(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesNothing)
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
 }
 
-} // namespace
+}  // namespace

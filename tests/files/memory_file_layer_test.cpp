@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "files/file_layer.h"
-#include "testkit/memory_file_layer.h"
 #include "testkit/faulty_file_layer.h"
+#include "testkit/memory_file_layer.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -326,9 +326,9 @@ JobEnding EndingInMemory(const JobCase& row, const Bytes& source)
     if (row.bEarlierDestination)
         memory.PutFile("/m/output", kEarlier, 0604, geteuid(), getegid());
     CRecordingHost host;
-    RunOneJob(MakeSettings("/m/source", "/m/output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod),
-                           row.direction),
-              host, memory);
+    RunOneJob(
+        MakeSettings("/m/source", "/m/output", "memory", TypeIndex(3), MethodWithNumber(row.nMethod), row.direction),
+        host, memory);
     JobEnding ending;
     ending.messages = host.MessageIds();
     struct stat status {};
@@ -350,4 +350,4 @@ TEST_P(MemoryJob, EndsAsOnDisk)
 INSTANTIATE_TEST_SUITE_P(Jobs, MemoryJob, testing::ValuesIn(kJobCases),
                          [](const testing::TestParamInfo<JobCase>& row) { return std::string(row.param.pszName); });
 
-} // namespace
+}  // namespace

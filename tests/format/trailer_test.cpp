@@ -161,8 +161,9 @@ TEST(Trailer, SmallTailStoresTheLengthBitsSixteenEightZeroTwentyFour)
     CRuntimeRandom random;
     const Bytes trailer = BuildSmallTrailer(head.data(), 0x12345678, TrailerSettings(""), random);
     const unsigned char nW = trailer[20];
-    const Bytes lengthBytes = {static_cast<unsigned char>(trailer[16] ^ nW), static_cast<unsigned char>(trailer[17] ^ nW),
-                               static_cast<unsigned char>(trailer[18] ^ nW), static_cast<unsigned char>(trailer[19] ^ nW)};
+    const Bytes lengthBytes = {
+        static_cast<unsigned char>(trailer[16] ^ nW), static_cast<unsigned char>(trailer[17] ^ nW),
+        static_cast<unsigned char>(trailer[18] ^ nW), static_cast<unsigned char>(trailer[19] ^ nW)};
     EXPECT_EQ(lengthBytes, (Bytes{0x34, 0x56, 0x78, 0x12}));
 }
 
@@ -202,8 +203,8 @@ TEST_P(ShortOutput, IsKeyedFromExactlyItsOwnBytes)
     const Bytes data = PatternBytes(nLength, 7);
     CTempFolder folder;
     CRuntimeRandom random;
-    WriteFile(folder / "f", Concat(data, BuildTrailer(data.data(), static_cast<int64_t>(nLength),
-                                                      TrailerSettings("pw", 3), random)));
+    WriteFile(folder / "f",
+              Concat(data, BuildTrailer(data.data(), static_cast<int64_t>(nLength), TrailerSettings("pw", 3), random)));
     const Bytes written = ReadFile(folder / "f");
     ASSERT_EQ(written.size(), nLength + 21);
     const Bytes trailer(written.begin() + static_cast<ptrdiff_t>(nLength), written.end());
@@ -286,7 +287,10 @@ Bytes ValidLargeFile()
 
 const NotATrailerCase kNotTrailers[] = {
     {"Empty", [] { return Bytes{}; }},
-    {"ShorterThanTheSmallTail", [] { return Bytes{1, 2, 3}; }},
+    {"ShorterThanTheSmallTail",
+     [] {
+         return Bytes{1, 2, 3};
+     }},
     {"PlainData", [] { return PatternBytes(1000); }},
     {"AlteredPlainW",
      [] {
@@ -392,4 +396,4 @@ TEST(Trailer, ValidFilesReadBackAtPositionZero)
     EXPECT_EQ(ReadTrailerOf(folder / "large"), 29);
 }
 
-} // namespace
+}  // namespace

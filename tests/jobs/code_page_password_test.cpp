@@ -258,9 +258,8 @@ TEST_P(RecordedPasswordMatching, FindsTheCodePageOrNone)
     EXPECT_EQ(match.nCodePage, row.nCodePage);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RecordedPasswordMatching, testing::ValuesIn(kMatches), [](const auto& row) {
-    return std::string(row.param.pszName);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, RecordedPasswordMatching, testing::ValuesIn(kMatches),
+                         [](const auto& row) { return std::string(row.param.pszName); });
 
 TEST(ShortestPasswordEncoding, TakesTheFewestBytesAnyCodePageNeeds)
 {
@@ -295,7 +294,7 @@ const RefusalCase kRefusals[] = {
     {"LongerThanATrailerHoldsInTheCodePage", kCyrillic255 + "ж", "CP1251", MSG_PASSWORD_TOO_LONG},
 };
 
-class EncodingRefusal : public testing::TestWithParam<std::tuple<RefusalCase, Direction>> { };
+class EncodingRefusal : public testing::TestWithParam<std::tuple<RefusalCase, Direction>> {};
 
 TEST_P(EncodingRefusal, IsRefusedAndNothingIsWritten)
 {
@@ -426,9 +425,8 @@ TEST_P(ForcedDecryption, KeysWithTheRightBytes)
     EXPECT_EQ(host.CodePages(), row.codePages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ForcedDecryption, testing::ValuesIn(kForced), [](const auto& row) {
-    return std::string(row.param.pszName);
-});
+INSTANTIATE_TEST_SUITE_P(Cases, ForcedDecryption, testing::ValuesIn(kForced),
+                         [](const auto& row) { return std::string(row.param.pszName); });
 
 // A password of ASCII alone is the same in every code page: a file made with
 // any of them as password encoding is the one made without.
@@ -445,4 +443,4 @@ TEST_F(CodePagePasswordJob, AsciiPasswordGivesTheSameFileInEveryCodePage)
     }
 }
 
-} // namespace
+}  // namespace

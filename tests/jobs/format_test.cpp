@@ -128,9 +128,8 @@ class LeadingByte : public FormatTest, public testing::WithParamInterface<MaskCa
 TEST_P(LeadingByte, IsThePaddingCountMaskedByTheKeyMaterial)
 {
     const MaskCase& param = GetParam();
-    Bytes material = param.strPassword.empty()
-                         ? Bytes(g_abBlowfishDefaultKey, g_abBlowfishDefaultKey + 18)
-                         : Bytes(param.strPassword.begin(), param.strPassword.end());
+    Bytes material = param.strPassword.empty() ? Bytes(g_abBlowfishDefaultKey, g_abBlowfishDefaultKey + 18)
+                                               : Bytes(param.strPassword.begin(), param.strPassword.end());
     for (int32_t k = 0; k < param.nType; ++k)
         RotateBufferLeft(material.data(), static_cast<int32_t>(material.size()));
     unsigned char nMask = g_abBlowfishDefaultKey[param.nType];
@@ -193,4 +192,4 @@ TEST_F(FormatTest, BlowfishPaddingCountAboveSevenFailsAndKeepsNothing)
     EXPECT_EQ(ReadFile(m_folder / "out").size(), 16u - 7u);
 }
 
-} // namespace
+}  // namespace

@@ -9,8 +9,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -53,8 +53,7 @@ struct RefusalCase {
     bool bFailSourceStatus = false;
 };
 
-class RefusalOrder : public JobChecks,
-                     public testing::WithParamInterface<std::tuple<RefusalCase, int32_t>> {};
+class RefusalOrder : public JobChecks, public testing::WithParamInterface<std::tuple<RefusalCase, int32_t>> {};
 
 TEST_P(RefusalOrder, FirstFailingCheckSpeaksAndNothingStarts)
 {
@@ -237,10 +236,14 @@ TEST_P(TrailerMismatch, IsRefusedBeforeTheDestinationIsTouched)
 }
 
 const MismatchCase kMismatches[] = {
-    {"OtherPasswordMethod0", 0, "wrong", 3, 0}, {"OtherPasswordMethod1", 1, "wrong", 3, 1},
-    {"OtherPasswordMethod2", 2, "wrong", 3, 2}, {"EmptyPassword", 0, "", 3, 0},
-    {"OtherType", 1, "right", 4, 1},           {"OtherTypeMethod2", 2, "right", 2, 2},
-    {"OtherMethod", 0, "right", 3, 1},         {"KeystreamForBlowfish", 2, "right", 3, 0},
+    {"OtherPasswordMethod0", 0, "wrong", 3, 0},
+    {"OtherPasswordMethod1", 1, "wrong", 3, 1},
+    {"OtherPasswordMethod2", 2, "wrong", 3, 2},
+    {"EmptyPassword", 0, "", 3, 0},
+    {"OtherType", 1, "right", 4, 1},
+    {"OtherTypeMethod2", 2, "right", 2, 2},
+    {"OtherMethod", 0, "right", 3, 1},
+    {"KeystreamForBlowfish", 2, "right", 3, 0},
 };
 
 std::string MismatchName(const testing::TestParamInfo<MismatchCase>& param)
@@ -323,7 +326,7 @@ struct OddSourceCase {
 };
 
 class OddSource : public JobChecks,
-                  public testing::WithParamInterface<std::tuple<OddSourceCase, int32_t, Direction>> { };
+                  public testing::WithParamInterface<std::tuple<OddSourceCase, int32_t, Direction>> {};
 
 // A FIFO without a writer would block an ordinary open; a folder opens for reading.
 TEST_P(OddSource, IsRefusedAtOpenWithoutBlockingOrReading)
@@ -503,4 +506,4 @@ TEST_F(JobChecks, RunningJobKeepsItsSettingsAndTurnsASecondStartAway)
     }
 }
 
-} // namespace
+}  // namespace

@@ -23,12 +23,19 @@ TEST_P(PrintableName, EscapesWhatCouldSteerATerminal)
 
 const NameCase kNames[] = {
     {"Plain", "/home/ann/report.pdf", "/home/ann/report.pdf"},
-    {"Utf8", "/tmp/gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x94\x91", "/tmp/gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC \xF0\x9F\x94\x91"},
+    {"Utf8",
+     "/tmp/gr\xC3\xBC\xC3\x9F"
+     "e \xE2\x82\xAC \xF0\x9F\x94\x91",
+     "/tmp/gr\xC3\xBC\xC3\x9F"
+     "e \xE2\x82\xAC \xF0\x9F\x94\x91"},
     {"LineBreaks", "a\nb\rc\td", "a\\nb\\rc\\td"},
     {"EscapeSequence", "\x1B[2Jx", "\\x1B[2Jx"},
     {"Delete", "a\x7F", "a\\x7F"},
     {"Backslash", "a\\nb", "a\\\\nb"},
-    {"C1Control", "a\xC2\x9B" "31m", "a\\xC2\\x9B31m"},
+    {"C1Control",
+     "a\xC2\x9B"
+     "31m",
+     "a\\xC2\\x9B31m"},
     {"NoUtf8", "a\xFF\xC3", "a\\xFF\\xC3"},
     {"CutSequence", "a\xE2\x82", "a\\xE2\\x82"},
     {"Nul", std::string("a\0b", 3), "a\\x00b"},
@@ -37,4 +44,4 @@ const NameCase kNames[] = {
 INSTANTIATE_TEST_SUITE_P(Names, PrintableName, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<NameCase>& param) { return param.param.pszName; });
 
-} // namespace
+}  // namespace

@@ -24,15 +24,27 @@ namespace {
 constexpr size_t kPlainSize = 70001;  // three chunks for every method
 const char kPassword[] = "faults";
 
-enum class Fault { ReadFails, SourceEndsEarly, SourceShrinks, SourceGrows, WriteFails, ShortWriteThenFull,
-                   TrailerReadFails, SyncFails, LinkFails, RenameFails, NamedRenameFails, Throws };
+enum class Fault {
+    ReadFails,
+    SourceEndsEarly,
+    SourceShrinks,
+    SourceGrows,
+    WriteFails,
+    ShortWriteThenFull,
+    TrailerReadFails,
+    SyncFails,
+    LinkFails,
+    RenameFails,
+    NamedRenameFails,
+    Throws
+};
 
 struct FaultCase {
     const char* pszName;
     Fault fault;
     int nExpectedMessage;
-    int nReason;    // errno of the message; 0: none
-    JobFile file;   // the file the message names
+    int nReason;   // errno of the message; 0: none
+    JobFile file;  // the file the message names
 };
 
 const FaultCase kFaults[] = {
@@ -72,18 +84,30 @@ void Arm(CFaultyFileLayer& layer, Fault fault, const std::string& strSource)
 {
     switch (fault) {
     case Fault::ReadFails: layer.nFailChunkReadAt = 2; break;
-    case Fault::SourceEndsEarly: layer.nFailChunkReadAt = 2; layer.nReadError = 0; break;
+    case Fault::SourceEndsEarly:
+        layer.nFailChunkReadAt = 2;
+        layer.nReadError = 0;
+        break;
     case Fault::SourceShrinks: ChangeSourceAtSecondChunk(layer, strSource, true); break;
     case Fault::SourceGrows: ChangeSourceAtSecondChunk(layer, strSource, false); break;
     // The output is smaller than one staged piece: it goes out in a single write.
     case Fault::WriteFails: layer.nFailWriteAt = 1; break;
-    case Fault::ShortWriteThenFull: layer.nFailWriteAt = 1; layer.bShortWriteFirst = true; break;
+    case Fault::ShortWriteThenFull:
+        layer.nFailWriteAt = 1;
+        layer.bShortWriteFirst = true;
+        break;
     case Fault::TrailerReadFails: layer.nFailAnyReadAt = 1; break;
     case Fault::SyncFails: layer.nSyncError = EIO; break;
     case Fault::LinkFails: layer.nLinkError = EMLINK; break;
     case Fault::RenameFails: layer.nRenameError = EXDEV; break;
-    case Fault::NamedRenameFails: layer.nRenameError = EXDEV; layer.bNoUnnamedFiles = true; break;
-    case Fault::Throws: layer.nFailChunkReadAt = 2; layer.bThrowOnRead = true; break;
+    case Fault::NamedRenameFails:
+        layer.nRenameError = EXDEV;
+        layer.bNoUnnamedFiles = true;
+        break;
+    case Fault::Throws:
+        layer.nFailChunkReadAt = 2;
+        layer.bThrowOnRead = true;
+        break;
     }
 }
 
@@ -120,15 +144,15 @@ TEST_P(JobFault, FailsWithItsMessageAndLeavesTheEarlierDestinationAsItWas)
     CFaultyFileLayer layer;
     Arm(layer, row.fault, m_strSource);
     CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, TypeIndex(5), MethodWithNumber(nMethod),
-                                     direction),
-                        host, layer),
-              JobOutcome::Failed);
+    EXPECT_EQ(
+        RunOneJob(MakeSettings(m_strSource, Dest(), kPassword, TypeIndex(5), MethodWithNumber(nMethod), direction),
+                  host, layer),
+        JobOutcome::Failed);
     EXPECT_EQ(host.MessageIds(), std::vector<int>{row.nExpectedMessage});
     const CRecordingHost::Event* pMessage = host.FirstMessage();
     ASSERT_NE(pMessage, nullptr);
     EXPECT_EQ(pMessage->nError, row.nReason);
-    const std::string strFile = row.file == JobFile::Source ? m_strSource
+    const std::string strFile = row.file == JobFile::Source        ? m_strSource
                                 : row.file == JobFile::Destination ? Dest()
                                                                    : std::string();
     EXPECT_EQ(pMessage->strPath, strFile);
@@ -320,7 +344,7 @@ TEST_F(Destination, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(ReadFile(m_folder / "locked"), Bytes{1});
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -412,4 +436,4 @@ TEST(KeptDestinationAbsent, IsWrittenAsAnyOther)
     EXPECT_EQ(ReadFile(folder / "dest"), ReadFile(folder / "reference"));
 }
 
-} // namespace
+}  // namespace

@@ -61,7 +61,7 @@ const EndingCase kEndings[] = {
     {"ReadThrows", Ending::ReadThrows, JobOutcome::Failed, {MSG_JOB_BROKE_OFF}},
 };
 
-class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, Direction, int>> { };
+class JobWorkersEnding : public testing::TestWithParam<std::tuple<EndingCase, Direction, int>> {};
 
 TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
 {
@@ -88,11 +88,14 @@ TEST_P(JobWorkersEnding, EndsTheJobAsBeforeAndLeavesNoThreadBehind)
     // Some 120 chunks into the output, in the staged pieces it is written in.
     case Ending::WriteFails: layer.nFailWriteAt = static_cast<int>(120 * kChunk / CDestinationFile::kStageSize); break;
     case Ending::ReadFails: layer.nFailChunkReadAt = 200; break;
-    case Ending::ReadThrows: layer.nFailChunkReadAt = 150; layer.bThrowOnRead = true; break;
+    case Ending::ReadThrows:
+        layer.nFailChunkReadAt = 150;
+        layer.bThrowOnRead = true;
+        break;
     }
     CStoppingHost host(layer, row.ending == Ending::Stop ? 40 : 101);
-    EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", "pw", TypeIndex(5), Method::Blowfish, direction),
-                        host, layer),
+    EXPECT_EQ(RunOneJob(MakeSettings(strSource, folder / "out", "pw", TypeIndex(5), Method::Blowfish, direction), host,
+                        layer),
               row.outcome);
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(ReadFile(folder / "out"), earlier);
@@ -122,9 +125,18 @@ TEST(JobWorkerCount, FollowsTheProcessorsAndTheVariableWithinItsBounds)
         int nExpected;
     };
     const Case cases[] = {
-        {nullptr, 2, 2},  {nullptr, 1, 1},   {nullptr, 64, kMaxJobWorkers}, {nullptr, 0, 1},
-        {"1", 8, 1},      {"3", 2, 3},       {"99", 2, kMaxJobWorkers},     {"0", 2, 1},
-        {"-2", 2, 1},     {"two", 2, 1},     {"2x", 2, 1},                  {"", 2, 2},
+        {nullptr, 2, 2},
+        {nullptr, 1, 1},
+        {nullptr, 64, kMaxJobWorkers},
+        {nullptr, 0, 1},
+        {"1", 8, 1},
+        {"3", 2, 3},
+        {"99", 2, kMaxJobWorkers},
+        {"0", 2, 1},
+        {"-2", 2, 1},
+        {"two", 2, 1},
+        {"2x", 2, 1},
+        {"", 2, 2},
         {"99999999999999999999", 2, 1},
     };
     for (const Case& c : cases)
@@ -132,4 +144,4 @@ TEST(JobWorkerCount, FollowsTheProcessorsAndTheVariableWithinItsBounds)
             << "\"" << (c.pszRequest ? c.pszRequest : "(unset)") << "\" with " << c.nProcessors << " processors";
 }
 
-} // namespace
+}  // namespace

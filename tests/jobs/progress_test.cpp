@@ -93,4 +93,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BlowfishProgress,
                                          ChunkProgressCase{9, Direction::Decrypt, {94}},
                                          ChunkProgressCase{0, Direction::Encrypt, {}}));
 
-} // namespace
+}  // namespace

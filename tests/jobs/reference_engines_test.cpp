@@ -17,8 +17,8 @@
 #include "cipher/blowfish/blowfish_paths.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
-#include "pipeline/chunk_pipeline.h"
 #include "files/file_layer.h"
+#include "pipeline/chunk_pipeline.h"
 #include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
 #include "testkit/faulty_file_layer.h"
@@ -93,7 +93,8 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
         const size_t nBodyStart = nMethod == 2 ? 1 : 0;  // method 2's leading byte
         const Bytes expected = ReferenceBody(plain, nMethod, nType, strPassword);
         ASSERT_GE(encrypted.size(), nBodyStart + expected.size());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + static_cast<ptrdiff_t>(nBodyStart)));
+        EXPECT_TRUE(
+            std::equal(expected.begin(), expected.end(), encrypted.begin() + static_cast<ptrdiff_t>(nBodyStart)));
 
         ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, TypeIndex(nType),
                                          MethodWithNumber(nMethod), Direction::Decrypt),
@@ -106,15 +107,14 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
 // Keystream jobs: last chunks of both parities, longer than method 0's largest block
 // (the parity of the chunk length decides which way that block rotates after each pass). Blowfish: exactly one batch of four chunks, two
 // batches and a short chunk, a lone short last chunk after full ones.
-INSTANTIATE_TEST_SUITE_P(
-    Sizes, JobsMatchReferenceEngines,
-    testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1000}, BodyCase{0, 3 * kKeystreamChunk + 1001},
-                    BodyCase{0, 5 * kKeystreamChunk}, BodyCase{1, 3 * kKeystreamChunk + 1000},
-                    BodyCase{1, 21 * kKeystreamChunk + 1}, BodyCase{2, 4 * kBlowfishChunk},
-                    BodyCase{2, 9 * kBlowfishChunk + 3}, BodyCase{2, 5 * kBlowfishChunk + 8},
-                    BodyCase{2, 2 * kBlowfishChunk - 1}));
+INSTANTIATE_TEST_SUITE_P(Sizes, JobsMatchReferenceEngines,
+                         testing::Values(BodyCase{0, 3 * kKeystreamChunk + 1000},
+                                         BodyCase{0, 3 * kKeystreamChunk + 1001}, BodyCase{0, 5 * kKeystreamChunk},
+                                         BodyCase{1, 3 * kKeystreamChunk + 1000}, BodyCase{1, 21 * kKeystreamChunk + 1},
+                                         BodyCase{2, 4 * kBlowfishChunk}, BodyCase{2, 9 * kBlowfishChunk + 3},
+                                         BodyCase{2, 5 * kBlowfishChunk + 8}, BodyCase{2, 2 * kBlowfishChunk - 1}));
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -159,7 +159,7 @@ TEST(JobReadAhead, ReadFailingLateShowsEveryEarlierChunkThenItsMessage)
     }
 }
 
-} // namespace
+}  // namespace
 
 // Test names and failure messages show the path by name.
 void PrintTo(BlowfishPath path, std::ostream* pStream)
@@ -219,8 +219,7 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
 }
 
 INSTANTIATE_TEST_SUITE_P(PathsAndWorkers, BlowfishJobOnEveryPath,
-                         testing::Combine(testing::ValuesIn(kBlowfishPaths),
-                                          testing::Values(1, 3)),
+                         testing::Combine(testing::ValuesIn(kBlowfishPaths), testing::Values(1, 3)),
                          [](const auto& paramInfo) {
                              return std::string(BlowfishPathName(std::get<0>(paramInfo.param))) + "_" +
                                     std::to_string(std::get<1>(paramInfo.param)) + "workers";
@@ -254,4 +253,4 @@ TEST(BlowfishJobPath, TheForcedPathIsTheOneThatRuns)
     }
 }
 
-} // namespace
+}  // namespace

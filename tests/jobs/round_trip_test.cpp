@@ -67,7 +67,7 @@ std::string RoundTripName(const testing::TestParamInfo<std::tuple<int32_t, int32
     return "Method" + std::to_string(std::get<0>(param.param)) + "Type" + std::to_string(std::get<1>(param.param) + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllMethodsAndTypes, RoundTrip, testing::Combine(testing::Values(0, 1, 2), testing::Range(0, 15)),
-                         RoundTripName);
+INSTANTIATE_TEST_SUITE_P(AllMethodsAndTypes, RoundTrip,
+                         testing::Combine(testing::Values(0, 1, 2), testing::Range(0, 15)), RoundTripName);
 
-} // namespace
+}  // namespace

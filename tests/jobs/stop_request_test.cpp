@@ -31,7 +31,7 @@ private:
     CStopRequest m_stop;
 };
 
-class StopRequest : public testing::TestWithParam<std::tuple<int32_t, Direction, int>> { };
+class StopRequest : public testing::TestWithParam<std::tuple<int32_t, Direction, int>> {};
 
 TEST_P(StopRequest, EndsTheJobAndKeepsTheEarlierDestination)
 {
@@ -70,4 +70,4 @@ INSTANTIATE_TEST_SUITE_P(EveryMethod, StopRequest,
                                           testing::Values(Direction::Encrypt, Direction::Decrypt),
                                           testing::Values(0, 30)));
 
-} // namespace
+}  // namespace

@@ -122,4 +122,4 @@ TEST(EncryptedVectors, EveryEncryptedFileHasARecord)
     EXPECT_EQ(files, records);
 }
 
-} // namespace
+}  // namespace

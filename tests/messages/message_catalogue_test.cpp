@@ -15,13 +15,12 @@ MessageCatalogue Parse(const std::string& strText)
 
 TEST(MessageCatalogue, ReadsIdsNamesAndQuotedTextsWithEscapes)
 {
-    const MessageCatalogue catalogue = Parse(
-        "# comment\n"
-        "\n"
-        "2000 MSG_TITLE \"Zelta Crypt\"\n"
-        "  2001\tMSG_2\t \"  padded  \"  \r\n"
-        "3006 MSG_SAY \"Say \\\"%s\\\"\\\\\\n\\tnext\"\n"
-        "3007 M \"\"\n");
+    const MessageCatalogue catalogue = Parse("# comment\n"
+                                             "\n"
+                                             "2000 MSG_TITLE \"Zelta Crypt\"\n"
+                                             "  2001\tMSG_2\t \"  padded  \"  \r\n"
+                                             "3006 MSG_SAY \"Say \\\"%s\\\"\\\\\\n\\tnext\"\n"
+                                             "3007 M \"\"\n");
     const MessageCatalogue expected = {
         {2000, {"MSG_TITLE", "Zelta Crypt"}},
         {2001, {"MSG_2", "  padded  "}},

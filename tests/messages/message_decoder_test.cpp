@@ -31,8 +31,8 @@ protected:
     char UnknownSymbol() const
     {
         for (int nByte = 1; nByte < 256; ++nByte) {
-            if (nByte != tables.bCapitalMarker && !InTable(tables.abLiteralMarkers.data(), 14, nByte)
-                && !InTable(tables.abSmallLetters.data(), 26, nByte) && !InTable(tables.abDigits.data(), 10, nByte)) {
+            if (nByte != tables.bCapitalMarker && !InTable(tables.abLiteralMarkers.data(), 14, nByte) &&
+                !InTable(tables.abSmallLetters.data(), 26, nByte) && !InTable(tables.abDigits.data(), 10, nByte)) {
                 return static_cast<char>(nByte);
             }
         }
@@ -129,8 +129,8 @@ TEST(MessageTables, PreparationRotatesEachTableItsOwnWay)
     expected.abSmallLetters[25] = 0x01;
     expected.abDigits[0] = 0x40;  // two right
     expected.abDigits[1] = 0x40;
-    expected.bCapitalMarker = 0x80;        // one right
-    expected.abLiteralMarkers[0] = 0x00;   // two left: both bits wrap
+    expected.bCapitalMarker = 0x80;       // one right
+    expected.abLiteralMarkers[0] = 0x00;  // two left: both bits wrap
     expected.abLiteralMarkers[13] = 0x03;
 
     const MessageTables prepared = PrepareMessageTables(stored);

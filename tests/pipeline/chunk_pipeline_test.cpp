@@ -12,9 +12,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "files/file_layer.h"
 #include "jobs/job_frame.h"
 #include "pipeline/chunk_pipeline.h"
-#include "files/file_layer.h"
 #include "testkit/faulty_file_layer.h"
 #include "tests/support/job_test_support.h"
 
@@ -68,7 +68,8 @@ TEST_F(PipelineTest, HandsBatchesBackInTheOrderOfTheSource)
     Open(nSize);
     Bytes joined;
     {
-        CChunkPipeline pipeline(SourceReaderOf(m_context, m_nFile), static_cast<int64_t>(nSize), kChunk, 3, Marking(m_nCalls));
+        CChunkPipeline pipeline(SourceReaderOf(m_context, m_nFile), static_cast<int64_t>(nSize), kChunk, 3,
+                                Marking(m_nCalls));
         EXPECT_EQ(pipeline.WorkerCount(), 3);
         while (const ChunkBatch* pBatch = pipeline.Next()) {
             ASSERT_FALSE(pBatch->readFailure);
@@ -119,7 +120,8 @@ TEST_F(PipelineTest, AFailedReadComesAfterTheChunksBeforeIt)
     layer.nFailChunkReadAt = ChunkBatch::kMaxChunks + 8;  // the eighth chunk of the second batch
     CJobContext context(MakeSettings("source", "dest", "pw", TypeIndex(0), Method::Blowfish, Direction::Encrypt),
                         m_host, layer);
-    CChunkPipeline pipeline(SourceReaderOf(context, m_nFile), 3 * ChunkBatch::kMaxChunks * kChunk, kChunk, 2, Marking(m_nCalls));
+    CChunkPipeline pipeline(SourceReaderOf(context, m_nFile), 3 * ChunkBatch::kMaxChunks * kChunk, kChunk, 2,
+                            Marking(m_nCalls));
     const ChunkBatch* pBatch = pipeline.Next();
     ASSERT_NE(pBatch, nullptr);
     EXPECT_EQ(pBatch->nCount, ChunkBatch::kMaxChunks);
@@ -144,4 +146,4 @@ TEST_F(PipelineTest, LeftEarlyStopsItsThreads)
     EXPECT_EQ(ThreadsStartedSince(threadsBefore), 0);
 }
 
-} // namespace
+}  // namespace

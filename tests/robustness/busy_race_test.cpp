@@ -89,9 +89,8 @@ TEST_P(BusyRace, ExactlyOneOfManyStartsRuns)
     EXPECT_EQ(ReadFile(folder / "plain"), plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Methods, BusyRace, testing::Values(0, 1, 2),
-                         [](const testing::TestParamInfo<int32_t>& param) {
-                             return "Method" + std::to_string(param.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(Methods, BusyRace, testing::Values(0, 1, 2), [](const testing::TestParamInfo<int32_t>& param) {
+    return "Method" + std::to_string(param.param);
+});
 
-} // namespace
+}  // namespace

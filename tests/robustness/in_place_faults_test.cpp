@@ -59,4 +59,4 @@ INSTANTIATE_TEST_SUITE_P(Methods, InPlaceFault, testing::Values(0, 1, 2),
                              return "Method" + std::to_string(param.param);
                          });
 
-} // namespace
+}  // namespace

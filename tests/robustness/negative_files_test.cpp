@@ -28,7 +28,7 @@ struct NegativeFile {
     int32_t nTrailerLength = 0;  // what ReadTrailer must answer
     // Decrypting the file with these settings:
     int32_t nMethod = 0;
-    int32_t nType = 0;           // type index: 0 is "Type 1"
+    int32_t nType = 0;  // type index: 0 is "Type 1"
     std::string strPassword;
     bool bForce = false;         // decrypt even without a recognised trailer
     int nMessage = 0;            // the one message the job shows
@@ -59,8 +59,7 @@ std::vector<NegativeFile> ManifestFiles()
         files.push_back({Text(record, "File"), std::stoi(Text(record, "TrailerLength")),
                          std::stoi(Text(record, "Method")), std::stoi(Text(record, "Type")) - 1,
                          Text(record, "Password"), Text(record, "Force") == "yes",
-                         MessageNamed(Text(record, "Message")),
-                         strOutput == "none" ? -1 : std::stoll(strOutput)});
+                         MessageNamed(Text(record, "Message")), strOutput == "none" ? -1 : std::stoll(strOutput)});
     }
     return files;
 }
@@ -129,8 +128,8 @@ TEST_P(NegativeFileTest, DecryptingJobEndsAsExpected)
 std::string NegativeFileName(const testing::TestParamInfo<NegativeFile>& param)
 {
     std::string strName = param.param.strName;
-    std::replace_if(strName.begin(), strName.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                    '_');
+    std::replace_if(
+        strName.begin(), strName.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return strName;
 }
 
@@ -146,4 +145,4 @@ TEST(NegativeFiles, EveryFileHasARecord)
     EXPECT_EQ(NegativeFolderEntries(), rows);
 }
 
-} // namespace
+}  // namespace

@@ -173,4 +173,4 @@ INSTANTIATE_TEST_SUITE_P(MethodsAndDirections, RealFault,
                                           testing::Values(Direction::Encrypt, Direction::Decrypt)),
                          RealFaultName);
 
-} // namespace
+}  // namespace

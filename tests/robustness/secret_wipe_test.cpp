@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "jobs/job_frame.h"
 #include "format/trailer.h"
+#include "jobs/job_frame.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -43,8 +43,10 @@ TEST(SecretWipe, JobSettingsCopyIsWipedWhenTheJobEnds)
 // as it keys the job.
 TEST(SecretWipe, TypedAndEncodedPasswordAreWipedWhenTheJobEnds)
 {
-    const std::string strTyped = "Gr\xC3\xBC\xC3\x9F" "e 1";
-    const std::string strEncoded = "Gr\xFC\xDF" "e 1";
+    const std::string strTyped = "Gr\xC3\xBC\xC3\x9F"
+                                 "e 1";
+    const std::string strEncoded = "Gr\xFC\xDF"
+                                   "e 1";
     CRecordingHost host;
     JobSettings settings =
         MakeSettings("source", "destination", strTyped, TypeIndex(0), Method::BlockKeystream, Direction::Encrypt);
@@ -70,4 +72,4 @@ TEST(SecretWipe, TrailerDetailsForgetTheRecordedPassword)
     EXPECT_FALSE(StorageHolds(abStorage, sizeof abStorage, kPassword));
 }
 
-} // namespace
+}  // namespace

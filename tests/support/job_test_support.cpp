@@ -18,9 +18,8 @@ void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& s
 
 void CRecordingHost::ShowError(const JobError& error)
 {
-    m_events.push_back(
-        {Kind::Message, error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error), -1, error.strPath,
-         error.nError});
+    m_events.push_back({Kind::Message, error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error), -1,
+                        error.strPath, error.nError});
 }
 
 ForceAnswer CRecordingHost::AskToDecryptAnyway(const JobError& refusal)
@@ -101,7 +100,8 @@ std::vector<int> CRecordingHost::CodePages() const
 CTempFolder::CTempFolder()
 {
     const char* pszBase = getenv("TMPDIR");
-    std::string strTemplate = std::string(pszBase != nullptr && *pszBase != '\0' ? pszBase : "/tmp") + "/zelta-test-XXXXXX";
+    std::string strTemplate =
+        std::string(pszBase != nullptr && *pszBase != '\0' ? pszBase : "/tmp") + "/zelta-test-XXXXXX";
     if (mkdtemp(strTemplate.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     m_strPath = strTemplate;

@@ -26,12 +26,12 @@ public:
     enum class Kind { Message, Started, Progress, Ended, Open, Ask, Wait, CodePage };
     struct Event {
         Kind kind;
-        int nValue = 0;        // message id, percentage
+        int nValue = 0;  // message id, percentage
         MessageIcon icon = MessageIcon::Stop;
-        std::string strText;   // argument, path
+        std::string strText;     // argument, path
         int64_t nFileSize = -1;  // Open: the size of the file when it was handed over
-        std::string strPath;   // an error's file
-        int nError = 0;        // an error's errno
+        std::string strPath;     // an error's file
+        int nError = 0;          // an error's errno
     };
 
     virtual ~CRecordingHost() = default;

@@ -1,8 +1,6 @@
 // What a screen reader and a person on the keyboard find in the window: each
 // control's role and name in Qt's accessibility tree, a visible focus on every
 // Tab stop, and an Alt key of its own for every control.
-#include <set>
-
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
@@ -16,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+
+#include <set>
 
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -167,9 +167,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("before");  // the Tab stop before it
         QTest::addColumn<QString>("name");
-        QTest::newRow("source browse button") << "sourceEdit" << "sourceBrowseButton";
-        QTest::newRow("destination browse button") << "destEdit" << "destBrowseButton";
-        QTest::newRow("link") << "cancelButton" << "linkButton";
+        QTest::newRow("source browse button") << "sourceEdit"
+                                              << "sourceBrowseButton";
+        QTest::newRow("destination browse button") << "destEdit"
+                                                   << "destBrowseButton";
+        QTest::newRow("link") << "cancelButton"
+                              << "linkButton";
     }
     void ownerDrawnTabStopsShowTheFocus()
     {
@@ -193,7 +196,8 @@ private Q_SLOTS:
                 continue;
             const QKeySequence key = AltKeyOf(*m_pDlg, pControl);
             QVERIFY2(!key.isEmpty(), qPrintable(pControl->objectName()));
-            QVERIFY2(keys.insert(key.toString()).second, qPrintable(pControl->objectName() + QLatin1Char(' ') + key.toString()));
+            QVERIFY2(keys.insert(key.toString()).second,
+                     qPrintable(pControl->objectName() + QLatin1Char(' ') + key.toString()));
         }
     }
 
@@ -201,8 +205,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("field");
-        QTest::newRow("source") << "sourceGroup" << "sourceEdit";
-        QTest::newRow("destination") << "destGroup" << "destEdit";
+        QTest::newRow("source") << "sourceGroup"
+                                << "sourceEdit";
+        QTest::newRow("destination") << "destGroup"
+                                     << "destEdit";
     }
     void altKeysReachTheirControl()
     {
@@ -229,7 +235,8 @@ private Q_SLOTS:
         for (const char* pszButton : {"sourceBrowseButton", "destBrowseButton"}) {
             const int nBefore = nDialogs;
             QVERIFY(ShowActive(*m_pDlg));
-            QTest::keySequence(m_pDlg, QKeySequence::mnemonic(FindControl<QAbstractButton>(*m_pDlg, pszButton)->text()));
+            QTest::keySequence(m_pDlg,
+                               QKeySequence::mnemonic(FindControl<QAbstractButton>(*m_pDlg, pszButton)->text()));
             QTRY_COMPARE(nDialogs, nBefore + 1);
         }
         const QString strCaption = Message(MSG_BROWSE_SOURCE);

@@ -29,11 +29,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("source");  // relative to the current folder; "" empty
         QTest::addColumn<QString>("dest");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("none") << QStringList() << "" << "" << "sourceEdit";
-        QTest::newRow("a source") << QStringList{"report.pdf"} << "report.pdf" << "" << "destEdit";
+        QTest::newRow("none") << QStringList() << ""
+                              << ""
+                              << "sourceEdit";
+        QTest::newRow("a source") << QStringList{"report.pdf"} << "report.pdf"
+                                  << ""
+                                  << "destEdit";
         QTest::newRow("source and destination") << QStringList{"report.pdf", "/tmp/out/report.enc"} << "report.pdf"
-                                                << "/tmp/out/report.enc" << "passwordEdit";
-        QTest::newRow("a name like an option, after --") << QStringList{"--", "-x", "--help"} << "-x" << "--help"
+                                                << "/tmp/out/report.enc"
+                                                << "passwordEdit";
+        QTest::newRow("a name like an option, after --") << QStringList{"--", "-x", "--help"} << "-x"
+                                                         << "--help"
                                                          << "passwordEdit";
     }
     void filesFillTheFields()

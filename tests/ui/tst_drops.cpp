@@ -54,8 +54,8 @@ private Q_SLOTS:
         QVERIFY(MakeSymbolicLink(Path("folder"), Path("folder-link")));
         QVERIFY(MakeSymbolicLink(Path("absolute-link"), Path("link-to-link")));
         QVERIFY(WriteFile(Path("entry.desktop"),
-                          LinkEntry(QStringLiteral("Link"), QUrl::fromLocalFile(Path("with space.txt")).toString(
-                                                                QUrl::FullyEncoded))));
+                          LinkEntry(QStringLiteral("Link"),
+                                    QUrl::fromLocalFile(Path("with space.txt")).toString(QUrl::FullyEncoded))));
         QVERIFY(WriteFile(Path("web.desktop"),
                           LinkEntry(QStringLiteral("Link"), QStringLiteral("https://zelta-crypt.example.org/"))));
         QVERIFY(WriteFile(Path("app.desktop"),
@@ -77,9 +77,9 @@ private Q_SLOTS:
     // within one file system: the answer must be Copy all the same.
     void dropSetsTheFieldToTheFileItStandsFor_data()
     {
-        QTest::addColumn<QStringList>("dropped");   // names in the test folder, or whole URLs
-        QTest::addColumn<QString>("expected");      // a name in the test folder, or "" for no change
-        QTest::addColumn<Qt::DropAction>("answer"); // what the file manager is told, at every step
+        QTest::addColumn<QStringList>("dropped");    // names in the test folder, or whole URLs
+        QTest::addColumn<QString>("expected");       // a name in the test folder, or "" for no change
+        QTest::addColumn<Qt::DropAction>("answer");  // what the file manager is told, at every step
         const Qt::DropAction copy = Qt::CopyAction;
         const Qt::DropAction refused = Qt::IgnoreAction;
         QTest::newRow("a file") << QStringList{"first.txt"} << "first.txt" << copy;

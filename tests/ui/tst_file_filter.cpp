@@ -11,15 +11,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("filter");
-        QTest::newRow("one pair") << "Text files|*.txt||" << "Text files (*.txt)";
-        QTest::newRow("all files means every name, dotted or not")
-            << "All files|*.*||" << "All files (*)";
-        QTest::newRow("several patterns and pairs")
-            << "Documents|*.txt;*.doc|All files|*.*||" << "Documents (*.txt *.doc);;All files (*)";
-        QTest::newRow("no closing pair") << "Encrypted|*.zc" << "Encrypted (*.zc)";
-        QTest::newRow("a label naming its patterns")
-            << "All files (*)|*|Encrypted files (*.zc)|*.zc||" << "All files (*);;Encrypted files (*.zc)";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("one pair") << "Text files|*.txt||"
+                                  << "Text files (*.txt)";
+        QTest::newRow("all files means every name, dotted or not") << "All files|*.*||"
+                                                                   << "All files (*)";
+        QTest::newRow("several patterns and pairs") << "Documents|*.txt;*.doc|All files|*.*||"
+                                                    << "Documents (*.txt *.doc);;All files (*)";
+        QTest::newRow("no closing pair") << "Encrypted|*.zc"
+                                         << "Encrypted (*.zc)";
+        QTest::newRow("a label naming its patterns") << "All files (*)|*|Encrypted files (*.zc)|*.zc||"
+                                                     << "All files (*);;Encrypted files (*.zc)";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void convertsPairsToFilters()
     {

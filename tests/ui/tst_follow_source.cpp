@@ -42,15 +42,15 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("source");
-        QTest::addColumn<int>("type");    // the type list's index afterwards
+        QTest::addColumn<int>("type");  // the type list's index afterwards
         QTest::addColumn<int>("method");
         QTest::newRow("typed: method 2, Type 15") << "typed" << Vector("m2-type15.enc") << 14 << 2;
         QTest::newRow("given at the start: method 1, Type 9") << "start" << Vector("m1-type9.enc") << 8 << 1;
         QTest::newRow("dropped: method 0, Type 12") << "dropped" << Vector("m0-type12-40000.enc") << 11 << 0;
-        QTest::newRow("a plain file leaves them") << "typed" << Vector("plain-100.bin") << kEarlierType
-                                                  << kEarlierMethod;
-        QTest::newRow("a missing file leaves them") << "typed" << Vector("missing.enc") << kEarlierType
-                                                    << kEarlierMethod;
+        QTest::newRow("a plain file leaves them")
+            << "typed" << Vector("plain-100.bin") << kEarlierType << kEarlierMethod;
+        QTest::newRow("a missing file leaves them")
+            << "typed" << Vector("missing.enc") << kEarlierType << kEarlierMethod;
     }
     void controlsFollowTheSource()
     {

@@ -27,7 +27,8 @@ bool IsEnlarged(const QImage& picture)
     for (int y = 0; y + 1 < picture.height(); y += 2) {
         for (int x = 0; x + 1 < picture.width(); x += 2) {
             const QRgb pixel = picture.pixel(x, y);
-            if (picture.pixel(x + 1, y) != pixel || picture.pixel(x, y + 1) != pixel || picture.pixel(x + 1, y + 1) != pixel)
+            if (picture.pixel(x + 1, y) != pixel || picture.pixel(x, y + 1) != pixel ||
+                picture.pixel(x + 1, y + 1) != pixel)
                 return false;
         }
     }
@@ -71,8 +72,12 @@ private Q_SLOTS:
                 const QRgb expected = picture.pixel(x, y) == kKey ? kFace.rgb() : picture.pixel(x, y);
                 if (image.pixel(nLeft + x, nTop + y) != expected)
                     QFAIL(qPrintable(QStringLiteral("pixel %1, %2: %3 instead of %4 (button %5 x %6)")
-                                         .arg(x).arg(y).arg(image.pixel(nLeft + x, nTop + y), 0, 16)
-                                         .arg(expected, 0, 16).arg(pButton->width()).arg(pButton->height())));
+                                         .arg(x)
+                                         .arg(y)
+                                         .arg(image.pixel(nLeft + x, nTop + y), 0, 16)
+                                         .arg(expected, 0, 16)
+                                         .arg(pButton->width())
+                                         .arg(pButton->height())));
             }
         }
     }
@@ -103,8 +108,11 @@ private Q_SLOTS:
     {
         const QSize available = m_pDlg->screen()->availableGeometry().size();
         QVERIFY2(m_pDlg->width() <= available.width() && m_pDlg->height() <= available.height(),
-                 qPrintable(QStringLiteral("%1 x %2 on %3 x %4").arg(m_pDlg->width()).arg(m_pDlg->height())
-                                .arg(available.width()).arg(available.height())));
+                 qPrintable(QStringLiteral("%1 x %2 on %3 x %4")
+                                .arg(m_pDlg->width())
+                                .arg(m_pDlg->height())
+                                .arg(available.width())
+                                .arg(available.height())));
     }
 
 private:

@@ -1,7 +1,5 @@
 // Jobs driven through the window as a person would: typing, choosing,
 // pressing the buttons and answering the message boxes.
-#include <cstring>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,14 +9,16 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QRadioButton>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTest>
 #include <QUrl>
+
+#include <cstring>
 
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -173,12 +173,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("message");
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("detail");  // the second line: the file and the system's reason
-        QTest::newRow("no source") << "" << "out.zc" << int(MSG_SOURCE_EMPTY) << "" << "";
-        QTest::newRow("no destination") << "plain" << "" << int(MSG_DEST_EMPTY) << "" << "";
-        QTest::newRow("missing source") << "/no/such/file" << "out.zc" << int(MSG_SOURCE_MISSING) << "/no/such/file" << "";
-        QTest::newRow("source is destination") << "plain" << "plain" << int(MSG_SAME_FILE) << "" << "plain";
+        QTest::newRow("no source") << ""
+                                   << "out.zc" << int(MSG_SOURCE_EMPTY) << ""
+                                   << "";
+        QTest::newRow("no destination") << "plain"
+                                        << "" << int(MSG_DEST_EMPTY) << ""
+                                        << "";
+        QTest::newRow("missing source") << "/no/such/file"
+                                        << "out.zc" << int(MSG_SOURCE_MISSING) << "/no/such/file"
+                                        << "";
+        QTest::newRow("source is destination") << "plain"
+                                               << "plain" << int(MSG_SAME_FILE) << ""
+                                               << "plain";
         QTest::newRow("destination cannot be made")
-            << "plain" << "/no/such/folder/out.zc" << int(MSG_DEST_UNCREATABLE) << ""
+            << "plain"
+            << "/no/such/folder/out.zc" << int(MSG_DEST_UNCREATABLE) << ""
             << "/no/such/folder/out.zc: " + QString::fromLocal8Bit(strerror(ENOENT));
     }
     void refusalsShowTheirMessage()
@@ -202,8 +211,8 @@ private Q_SLOTS:
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
         QCOMPARE(box.icon, QMessageBox::Critical);
         const QString strDetail = detail == QLatin1String("plain") ? m_strSource : detail;
-        QCOMPARE(box.strText, MessageTextOf(message, argument) +
-                                  (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
+        QCOMPARE(box.strText,
+                 MessageTextOf(message, argument) + (strDetail.isEmpty() ? QString() : QLatin1Char('\n') + strDetail));
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
@@ -249,8 +258,8 @@ private Q_SLOTS:
         const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
         QCOMPARE(question.icon, QMessageBox::Warning);
         const QString strRefusal = Message(otherPassword ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
-        QCOMPARE(question.strText, strRefusal + QLatin1Char('\n') + strSource + QStringLiteral("\n\n") +
-                                       Message(MSG_DECRYPT_ANYWAY));
+        QCOMPARE(question.strText,
+                 strRefusal + QLatin1Char('\n') + strSource + QStringLiteral("\n\n") + Message(MSG_DECRYPT_ANYWAY));
         QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
         QCOMPARE(question.defaultButton, QMessageBox::No);
         if (yes) {
@@ -410,7 +419,10 @@ private:
             QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "cancelButton"), Qt::LeftButton);
     }
 
-    QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
+    QLineEdit* Field(const char* pszName) const
+    {
+        return FindControl<QLineEdit>(*m_pDlg, pszName);
+    }
 
     // A start while a job runs gets a worker of its own, which finds the job
     // running and ends without a word.

@@ -150,8 +150,7 @@ private Q_SLOTS:
     void onlyTheExactKeyColourLetsTheFaceThrough()
     {
         QImage picture(4, 1, QImage::Format_RGB32);
-        const QRgb neighbours[] = {qRgb(192, 192, 192), qRgb(192, 192, 191), qRgb(191, 192, 192),
-                                   qRgb(192, 193, 192)};
+        const QRgb neighbours[] = {qRgb(192, 192, 192), qRgb(192, 192, 191), qRgb(191, 192, 192), qRgb(192, 193, 192)};
         for (int x = 0; x < 4; ++x)
             picture.setPixel(x, 0, neighbours[x]);
         QImage button(8, 5, QImage::Format_RGB32);
@@ -204,8 +203,10 @@ private Q_SLOTS:
             const QRect rect = FindControl<QWidget>(*m_pDlg, pszName)->geometry();
             for (const QPoint& ptInside : {rect.topLeft(), rect.bottomLeft(), rect.topRight()}) {
                 const QPoint ptOutside = ptInside + QPoint(ptInside.x() == rect.left() ? -1 : 1, 0);
-                QVERIFY2(dialog.pixel(ptInside) == dialog.pixel(ptOutside),
-                         qPrintable(QStringLiteral("%1 at %2, %3").arg(QLatin1String(pszName)).arg(ptInside.x()).arg(ptInside.y())));
+                QVERIFY2(dialog.pixel(ptInside) == dialog.pixel(ptOutside), qPrintable(QStringLiteral("%1 at %2, %3")
+                                                                                           .arg(QLatin1String(pszName))
+                                                                                           .arg(ptInside.x())
+                                                                                           .arg(ptInside.y())));
             }
         }
     }

@@ -105,11 +105,13 @@ private Q_SLOTS:
             const char* pszName;
             int nId;
         } controls[] = {
-            {"sourceEdit", 1000},     {"sourceBrowseButton", 1001}, {"destEdit", 1002},     {"destBrowseButton", 1003},
-            {"passwordEdit", 1004},   {"typeCombo", 1005},          {"runAfterCheck", 1006}, {"method0Radio", 1007},
-            {"method1Radio", 1008},   {"method2Radio", 1009},       {"linkButton", 1010},    {"encryptButton", 1011},
-            {"decryptButton", 1012},  {"progressBar", 1013},        {"cancelButton", 2},     {"sourceGroup", 900},
-            {"destGroup", 901},       {"keyGroup", 902},            {"passwordLabel", 903},  {"typeLabel", 904},
+            {"sourceEdit", 1000},       {"sourceBrowseButton", 1001}, {"destEdit", 1002},
+            {"destBrowseButton", 1003}, {"passwordEdit", 1004},       {"typeCombo", 1005},
+            {"runAfterCheck", 1006},    {"method0Radio", 1007},       {"method1Radio", 1008},
+            {"method2Radio", 1009},     {"linkButton", 1010},         {"encryptButton", 1011},
+            {"decryptButton", 1012},    {"progressBar", 1013},        {"cancelButton", 2},
+            {"sourceGroup", 900},       {"destGroup", 901},           {"keyGroup", 902},
+            {"passwordLabel", 903},     {"typeLabel", 904},
         };
         for (const auto& control : controls) {
             QWidget* pControl = FindControl<QWidget>(*m_pDlg, control.pszName);
@@ -122,9 +124,9 @@ private Q_SLOTS:
     // A person without a mouse reaches every control in the template's order.
     void tabVisitsControlsInTemplateOrder()
     {
-        const char* order[] = {"sourceEdit",    "sourceBrowseButton", "destEdit",      "destBrowseButton",
-                               "runAfterCheck", "passwordEdit",       "typeCombo",     "method0Radio",
-                               "encryptButton", "decryptButton",      "cancelButton",  "linkButton",
+        const char* order[] = {"sourceEdit",    "sourceBrowseButton", "destEdit",     "destBrowseButton",
+                               "runAfterCheck", "passwordEdit",       "typeCombo",    "method0Radio",
+                               "encryptButton", "decryptButton",      "cancelButton", "linkButton",
                                "sourceEdit"};
         for (const char* pszName : order) {
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(pszName));

@@ -71,8 +71,7 @@ private:
             socket.write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             socket.disconnectFromHost();
             break;
-        case Answer::Silence:
-            break;
+        case Answer::Silence: break;
         }
     }
 

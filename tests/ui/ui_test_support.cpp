@@ -1,12 +1,12 @@
 #include "ui_test_support.h"
 
-#include <algorithm>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
 
 #include "ui/message_box.h"
 

@@ -1,13 +1,13 @@
 #pragma once
-#include <functional>
-#include <vector>
-
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <vector>
 
 // The control of dlg named strName, or null.
 template <class T>
