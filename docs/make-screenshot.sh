@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Writes the pictures of the window that README shows, drawn on the offscreen
-# platform (no display needed) on a screen large enough for scale 2:
+# Writes the pictures of the window that README and docs/window.md show, drawn
+# on the offscreen platform (no display needed) on a screen large enough for
+# scale 2:
 #   docs/window.png         scale 1
 #   docs/window-scale2.png  scale 2 (QT_SCALE_FACTOR=2), twice the pixels
 #   docs/window-dark.png    scale 1, under a dark palette
