@@ -10,6 +10,8 @@
 //   OnDrawItem                  the paint callback of the owner-drawn buttons
 //   OnSetCursor                 QWidget::setCursor, set once per control
 //   OnStartJob, m_bBusy         CJobRunner (ui/job_runner.h): worker threads and signals
+//   the job's window calls      signals of CWindowJobHost (ui/window_job_host.h), served on
+//   (title, SetProgress, boxes) the window's thread: the worker never touches the dialog
 //   SubclassDlgItem (CDropEdit) an event filter on the field
 #include <QDialog>
 #include <QIcon>
