@@ -10,10 +10,13 @@
 //   OnDrawItem                  the paint callback of the owner-drawn buttons
 //   OnSetCursor                 QWidget::setCursor, set once per control
 //   OnStartJob, m_bBusy         CJobRunner (ui/job_runner.h): worker threads and signals
+//   the job's window calls      signals of CWindowJobHost (ui/window_job_host.h), served on
+//   (title, SetProgress, boxes) the window's thread: the worker never touches the dialog
 //   SubclassDlgItem (CDropEdit) an event filter on the field
 #include <QDialog>
 #include <QIcon>
 #include <QPointer>
+#include <QString>
 
 #include <atomic>
 #include <cstdint>
@@ -32,6 +35,7 @@ class QMessageBox;
 class QPainter;
 class QRadioButton;
 class QUrl;
+class CWindowJobHost;
 
 // The program's main window: the settings of a job, the two start buttons,
 // the file pickers, the progress display and the web link. Built from dialog
@@ -110,8 +114,19 @@ private:
     void OnEncrypt();
     void OnDecrypt();
     void OnStartJob();
-    // The job of one start, on its worker's thread.
-    JobOutcome WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy, const CStopRequest& stop);
+    // The job of one start, on its worker's thread. Static: the worker reaches
+    // the window only through host's signals, never through the dialog itself.
+    static JobOutcome WorkerThreadProc(const JobSettings& settings, CWindowJobHost& host, std::atomic<bool>& bBusy,
+                                       const CStopRequest& stop);
+    // What host reports reaches the slots below, each on the window's thread.
+    void ConnectJobHost(const CWindowJobHost& host);
+    void OnJobProgressStarted();
+    void OnJobProgress(int nPercent, const QString& strTitle);
+    void OnJobProgressEnded();
+    void OnJobMessage(int nId, MessageIcon icon, const std::string& strArgument);
+    void OnJobError(const JobError& error);
+    void OnAskToDecryptAnyway(const JobError& refusal, bool* pbYes);
+    void OnOpenJobOutput(const QString& strPath);
     // Escape, Close or the window manager's close while a job runs.
     void AskToStopJob();
     // A job has ended (not a start refused as busy): a question about
@@ -148,6 +163,7 @@ private:
     bool m_bHoverSource = false;  // the pointer is over the source browse button
     bool m_bHoverDest = false;    // the pointer is over the destination browse button
     int32_t m_nPercent = 0;       // what the progress bar shows
+    QString m_strSavedTitle;      // the title a job's progress replaces, to come back at its end
     CDropEdit m_editSource;
     CDropEdit m_editDest;
     QIcon m_hIcon;

@@ -1,7 +1,11 @@
 // The dialog's side of a job: the start buttons, the job its worker runs, how
-// the window hears of the job's end, and the progress display that the job drives.
+// the window hears of the job's progress, messages and end, and the progress
+// display that the job drives.
 #include <QAccessible>
 #include <QMessageBox>
+#include <QUrl>
+
+#include <memory>
 
 #include "files/file_layer.h"
 #include "jobs/jobs.h"
@@ -29,19 +33,81 @@ void CCryptDlg::OnDecrypt()
 
 void CCryptDlg::OnStartJob()
 {
+    // Connected here, on the window's thread, before the worker can report
+    // anything. The worker's thread object keeps the host and is deleted on
+    // this thread once the worker has ended.
+    auto pHost = std::make_shared<CWindowJobHost>();
+    ConnectJobHost(*pHost);
     // The worker works from a copy: editing the window during a job, or
     // starting another, leaves the running job as it began.
-    m_jobRunner.Start([this, settings = m_settings](std::atomic<bool>& bBusy, const CStopRequest& stop) {
-        return WorkerThreadProc(settings, bBusy, stop);
+    m_jobRunner.Start([pHost, settings = m_settings](std::atomic<bool>& bBusy, const CStopRequest& stop) {
+        return WorkerThreadProc(settings, *pHost, bBusy, stop);
     });
 }
 
-JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, std::atomic<bool>& bBusy, const CStopRequest& stop)
+JobOutcome CCryptDlg::WorkerThreadProc(const JobSettings& settings, CWindowJobHost& host, std::atomic<bool>& bBusy,
+                                       const CStopRequest& stop)
 {
-    CWindowJobHost host(*this, stop);
+    host.SetStopRequest(stop);
     // A start while another job runs finds the busy flag set and ends here
     // without a word.
     return RunJob(settings, host, PosixFileLayer(), bBusy);
+}
+
+void CCryptDlg::ConnectJobHost(const CWindowJobHost& host)
+{
+    // Queued: the job goes on while the window shows its progress, in the order
+    // the job reported it.
+    connect(&host, &CWindowJobHost::progressStarted, this, &CCryptDlg::OnJobProgressStarted, Qt::QueuedConnection);
+    connect(&host, &CWindowJobHost::progressChanged, this, &CCryptDlg::OnJobProgress, Qt::QueuedConnection);
+    connect(&host, &CWindowJobHost::progressEnded, this, &CCryptDlg::OnJobProgressEnded, Qt::QueuedConnection);
+    connect(&host, &CWindowJobHost::outputToOpen, this, &CCryptDlg::OnOpenJobOutput, Qt::QueuedConnection);
+    // Blocking: the job waits until the user has closed the box or answered.
+    connect(&host, &CWindowJobHost::messageShown, this, &CCryptDlg::OnJobMessage, Qt::BlockingQueuedConnection);
+    connect(&host, &CWindowJobHost::errorShown, this, &CCryptDlg::OnJobError, Qt::BlockingQueuedConnection);
+    connect(&host, &CWindowJobHost::decryptAnywayAsked, this, &CCryptDlg::OnAskToDecryptAnyway,
+            Qt::BlockingQueuedConnection);
+}
+
+void CCryptDlg::OnJobProgressStarted()
+{
+    m_strSavedTitle = windowTitle();
+}
+
+void CCryptDlg::OnJobProgress(int nPercent, const QString& strTitle)
+{
+    setWindowTitle(strTitle);
+    SetProgress(nPercent);
+}
+
+void CCryptDlg::OnJobProgressEnded()
+{
+    setWindowTitle(m_strSavedTitle);
+    SetProgress(0);
+}
+
+void CCryptDlg::OnJobMessage(int nId, MessageIcon icon, const std::string& strArgument)
+{
+    ShowMessageBox(this, nId, icon, strArgument);
+}
+
+void CCryptDlg::OnJobError(const JobError& error)
+{
+    ShowErrorBox(this, error);
+}
+
+void CCryptDlg::OnAskToDecryptAnyway(const JobError& refusal, bool* pbYes)
+{
+    *pbYes = AskToDecryptAnywayBox(this, refusal);
+}
+
+void CCryptDlg::OnOpenJobOutput(const QString& strPath)
+{
+    // The job is done all the same: say so, and that nothing could open it.
+    OpenUrl(QUrl::fromLocalFile(strPath), [this](bool bOpened) {
+        if (!bOpened)
+            ShowMessageBox(this, MSG_DONE_BUT_NOT_OPENED, MessageIcon::Exclamation, {});
+    });
 }
 
 void CCryptDlg::AskToStopJob()

@@ -220,6 +220,42 @@ private Q_SLOTS:
         QVERIFY(ReadAll(m_strSource) == SampleData());
     }
 
+    // A job that fails once its progress shows: the error box comes over the
+    // progress title, and the title and bar come back all the same. The job
+    // reaches the window only through the window's own thread.
+    void failureAfterProgressPutsTheTitleBack()
+    {
+        if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+            QSKIP("no /dev/full, whose writes fail");
+        QStringList titles;
+        int nTitlesFromOtherThreads = 0;
+        connect(
+            m_pDlg, &QWidget::windowTitleChanged, this,
+            [&](const QString& strTitle) {
+                titles << strTitle;
+                if (QThread::currentThread() != m_pDlg->thread())
+                    ++nTitlesFromOtherThreads;
+            },
+            Qt::DirectConnection);
+        QString strTitleUnderBox;
+        CMessageBoxAnswerer answerer([&](const QMessageBox&) { strTitleUnderBox = m_pDlg->windowTitle(); });
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        ReplaceText(Field("destEdit"), QStringLiteral("/dev/full"));
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.strText, MessageTextOf(MSG_WRITE_FAILED, QString::fromLocal8Bit(strerror(ENOSPC))) +
+                                  QStringLiteral("\n/dev/full"));
+        QVERIFY2(strTitleUnderBox != Message(MSG_TITLE) && !titles.isEmpty() && strTitleUnderBox == titles.back(),
+                 qPrintable(strTitleUnderBox));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QCOMPARE(nTitlesFromOtherThreads, 0);
+        QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
+        QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
+        QVERIFY(ReadAll(m_strSource) == SampleData());
+    }
+
     // The window has no --force: a source without a trailer, or with one that
     // records other settings, asks whether to decrypt anyway (No the default).
     void askBeforeDecryptingAnyway_data()
