@@ -49,7 +49,19 @@ std::string TextOf(T nValue)
     return std::to_string(nValue);
 }
 
+// Whether values of the types Args fill placeholders that take strKinds.
+template <typename... Args>
+constexpr bool ArgumentsFit(std::string_view strKinds)
+{
+    const char acGiven[] = {ConversionFor<Args>()..., '\0'};
+    return std::string_view(acGiven, sizeof...(Args)) == strKinds;
+}
+
 }  // namespace message_arguments
+
+// Whether values of the types Args fit the placeholders of message nId.
+template <MessageId nId, typename... Args>
+concept MessageArgumentsFit = message_arguments::ArgumentsFit<Args...>(MessageArgumentKinds(nId));
 
 // Message nId with its placeholders filled by args, in their numbered order: a
 // string for each "%N$s", an integer for each "%N$d" (or the one "%s" or "%d"),
@@ -58,10 +70,7 @@ std::string TextOf(T nValue)
 // takes (MessageArgumentKinds, res/message_ids.h), so that no placeholder is left
 // unfilled or filled with the wrong kind. The arguments are copied as they stand.
 template <MessageId nId, typename... Args>
-std::string FormatMessageArgs(const Args&... args)
+std::string FormatMessageArgs(const Args&... args) requires MessageArgumentsFit<nId, Args...>
 {
-    constexpr char acGiven[] = {message_arguments::ConversionFor<Args>()..., '\0'};
-    static_assert(std::string_view(acGiven, sizeof...(Args)) == MessageArgumentKinds(nId),
-                  "the arguments do not fit the placeholders of the message's text");
     return FillPlaceholders(LoadMessage(nId), {message_arguments::TextOf(args)...});
 }
