@@ -21,6 +21,7 @@
 #include "format/output_names.h"
 #include "jobs/jobs.h"
 #include "res/message_ids.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -82,10 +83,8 @@ public:
     {
         if (m_nFailed == 0 && m_options.bQuiet)
             return;
-        std::string strLine = std::to_string(m_nDone) + " done, " + std::to_string(m_nFailed) + " failed";
-        if (m_bKeptExisting)
-            strLine += " (destinations that exist were kept: --force-overwrite replaces them)";
-        PrintProblem(strLine);
+        PrintProblem(m_bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(m_nDone, m_nFailed)
+                                     : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(m_nDone, m_nFailed));
     }
 
     bool AllDone() const { return m_nFailed == 0; }

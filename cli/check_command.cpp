@@ -8,10 +8,13 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
+#include "cli/standard_output.h"
 #include "files/file_layer.h"
 #include "format/recorded_password.h"
 #include "format/trailer_lookup.h"
 #include "jobs/jobs.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -22,7 +25,7 @@ bool CheckFile(const std::string& strOperand, const std::string& strPassword)
     const std::string strPath = JobPath(strOperand, "/dev/stdin");
     const TrailerLookupResult lookup = LookUpTrailer(PosixFileLayer(), strPath, details);
     if (lookup.outcome == TrailerLookup::None) {
-        std::printf("%s: no recognised trailer: no recorded password to check against\n", strName.c_str());
+        PrintLine(FormatMessageArgs<MSG_CLI_CHECK_NO_TRAILER>(strName));
         return false;
     }
     if (lookup.outcome != TrailerLookup::Recognised) {
@@ -32,14 +35,11 @@ bool CheckFile(const std::string& strOperand, const std::string& strPassword)
     }
     const RecordedPasswordMatch match = MatchRecordedPassword(strPassword, details.strPassword);
     if (!match.bMatches) {
-        std::printf("%s: the password does not match the one the trailer records\n", strName.c_str());
+        PrintLine(FormatMessageArgs<MSG_CLI_CHECK_MISMATCH>(strName));
         return false;
     }
-    if (match.nCodePage != 0)
-        std::printf("%s: the password matches the one the trailer records, in code page %d\n", strName.c_str(),
-                    match.nCodePage);
-    else
-        std::printf("%s: the password matches the one the trailer records\n", strName.c_str());
+    PrintLine(match.nCodePage != 0 ? FormatMessageArgs<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE>(strName, match.nCodePage)
+                                   : FormatMessageArgs<MSG_CLI_CHECK_MATCH>(strName));
     return true;
 }
 

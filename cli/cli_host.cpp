@@ -9,7 +9,8 @@
 
 void PrintProblem(const std::string& strText)
 {
-    std::fprintf(stderr, "zeltacrypt-cli: %s\n", strText.c_str());
+    const std::string strLine = FormatMessageArgs<MSG_CLI_PROBLEM_LINE>(strText) + "\n";
+    std::fputs(strLine.c_str(), stderr);
 }
 
 namespace {
@@ -75,7 +76,7 @@ void CCliHost::ShowError(const JobError& error)
 bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
 {
     ClearProgressLine();
-    PrintProblem(PrintableFileName(strPath) + ": waiting for a program to read from this FIFO (Ctrl-C stops)");
+    PrintProblem(FormatMessageArgs<MSG_CLI_WAITING_FOR_READER>(PrintableFileName(strPath)));
     return true;
 }
 
@@ -94,7 +95,7 @@ void CCliHost::SetProgress(int nPercent)
 void CCliHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     if (const int nError = StartDefaultOpener(strPath); nError != 0)
-        PrintProblem("cannot start xdg-open: " + SystemReason(nError));
+        PrintProblem(FormatMessageArgs<MSG_CLI_OPENER_FAILED>(SystemReason(nError)));
 }
 
 // So that the user knows the file's origin, and which --password-encoding

@@ -39,7 +39,7 @@ private:
     int32_t m_nLastErrorId = 0;
 };
 
-// "zeltacrypt-cli: TEXT" on stderr.
+// TEXT on stderr as a line of the program's own (MSG_CLI_PROBLEM_LINE).
 void PrintProblem(const std::string& strText);
 
 // An error as Unix tools give one: "FILE: the message: the system's reason", the

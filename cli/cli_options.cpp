@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "format/password_encoding.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -38,31 +40,22 @@ struct KnownOption {
     const char* pszLong;
     const char* pszValue;  // the value's name in --help; null: the option takes none
     unsigned nCommands;    // CommandMask: where the option means something
-    const char* pszHelp;   // its description, a line per '\n'
+    MessageId nHelpId;     // its description, a line per '\n'
 };
 
 // In the order --help lists them.
 const KnownOption kOptions[] = {
-    {OptionId::Type, 't', "type", "N", kJobs,
-     "cipher type 1 to 15, as \"Type N\" in the window (encrypt:\n"
-     "default 1; decrypt: default what the source's trailer records)"},
-    {OptionId::Method, 'm', "method", "N", kJobs,
-     "processing method 0, 1 or 2 (encrypt: default 0; decrypt:\n"
-     "default what the source's trailer records)"},
-    {OptionId::PasswordFile, 'p', "password-file", "F", kJobs | kCheck,
-     "read the password from F: its first line, without the line end"},
-    {OptionId::PasswordEncoding, 0, "password-encoding", "NAME", kJobs,
-     "key with the password in this encoding, e.g. CP1252 (default UTF-8)"},
-    {OptionId::ToDir, 'd', "to-dir", "DIR", kJobs,
-     "write each SOURCE into the folder DIR: encrypt adds .enc to its\n"
-     "name, decrypt takes .enc away (or adds .dec when there is none)"},
-    {OptionId::ForceOverwrite, 0, "force-overwrite", nullptr, kJobs,
-     "with --to-dir: replace destinations that exist (kept otherwise)"},
-    {OptionId::Force, 0, "force", nullptr, kJobs, "decrypt even without a trailer, or one that records other settings"},
-    {OptionId::Open, 0, "open", nullptr, kJobs, "open DESTINATION with its default program afterwards"},
-    {OptionId::Quiet, 'q', "quiet", nullptr, kAll, "no progress display"},
-    {OptionId::Help, 'h', "help", nullptr, kAll, "show this help"},
-    {OptionId::Version, 'V', "version", nullptr, kAll, "show the version"},
+    {OptionId::Type, 't', "type", "N", kJobs, MSG_CLI_HELP_TYPE},
+    {OptionId::Method, 'm', "method", "N", kJobs, MSG_CLI_HELP_METHOD},
+    {OptionId::PasswordFile, 'p', "password-file", "F", kJobs | kCheck, MSG_CLI_HELP_PASSWORD_FILE},
+    {OptionId::PasswordEncoding, 0, "password-encoding", "NAME", kJobs, MSG_CLI_HELP_PASSWORD_ENCODING},
+    {OptionId::ToDir, 'd', "to-dir", "DIR", kJobs, MSG_CLI_HELP_TO_DIR},
+    {OptionId::ForceOverwrite, 0, "force-overwrite", nullptr, kJobs, MSG_CLI_HELP_FORCE_OVERWRITE},
+    {OptionId::Force, 0, "force", nullptr, kJobs, MSG_CLI_HELP_FORCE},
+    {OptionId::Open, 0, "open", nullptr, kJobs, MSG_CLI_HELP_OPEN},
+    {OptionId::Quiet, 'q', "quiet", nullptr, kAll, MSG_CLI_HELP_QUIET},
+    {OptionId::Help, 'h', "help", nullptr, kAll, MSG_CLI_HELP_HELP},
+    {OptionId::Version, 'V', "version", nullptr, kAll, MSG_CLI_HELP_VERSION},
 };
 
 const KnownOption* FindShort(char c)
@@ -104,9 +97,9 @@ std::string OptionHelp()
         strHelp += strSynopsis;
         strHelp += strSynopsis.size() < kHelpColumn ? std::string(kHelpColumn - strSynopsis.size(), ' ')
                                                     : "\n" + std::string(kHelpColumn, ' ');
-        for (const char* p = option.pszHelp; *p != '\0'; ++p) {
-            strHelp += *p;
-            if (*p == '\n')
+        for (const char c : LoadMessage(option.nHelpId)) {
+            strHelp += c;
+            if (c == '\n')
                 strHelp += std::string(kHelpColumn, ' ');
         }
         strHelp += '\n';
@@ -144,18 +137,18 @@ public:
             m_options.bTypeGiven = true;
             return ParseSetting(
                        strValue, 1, 15, [](int32_t nNumber) { return TypeNumber(nNumber); }, m_options.typeNumber) ||
-                   Fail("the type must be a number from 1 to 15");
+                   Fail(LoadMessage(MSG_CLI_BAD_TYPE));
         case OptionId::Method:
             m_options.bMethodGiven = true;
             return ParseSetting(strValue, 0, 2, MethodWithNumber, m_options.method) ||
-                   Fail("the method must be 0, 1 or 2");
+                   Fail(LoadMessage(MSG_CLI_BAD_METHOD));
         case OptionId::PasswordFile:
             m_options.strPasswordFile = strValue;
-            return !strValue.empty() || Fail("the password file needs a name");
+            return !strValue.empty() || Fail(LoadMessage(MSG_CLI_PASSWORD_FILE_UNNAMED));
         case OptionId::PasswordEncoding: return TakePasswordEncoding(strValue);
         case OptionId::ToDir:
             m_options.strToDir = strValue;
-            return !strValue.empty() || Fail("the folder of --to-dir needs a name");
+            return !strValue.empty() || Fail(LoadMessage(MSG_CLI_TO_DIR_UNNAMED));
         case OptionId::ForceOverwrite: m_options.bForceOverwrite = true; return true;
         case OptionId::Force: m_options.bForce = true; return true;
         case OptionId::Open: m_options.bOpen = true; return true;
@@ -169,9 +162,7 @@ public:
     bool TakePasswordEncoding(const std::string& strName)
     {
         m_options.strPasswordEncoding = strName;
-        return IsPasswordEncoding(strName) ||
-               Fail("password encoding '" + strName +
-                    "' is unknown or changes ASCII: give a code page such as CP1252 or CP932, or UTF-8");
+        return IsPasswordEncoding(strName) || Fail(FormatMessageArgs<MSG_CLI_BAD_PASSWORD_ENCODING>(strName));
     }
 
     bool Fail(const std::string& strProblem)
@@ -185,17 +176,18 @@ public:
     {
         const size_t nEquals = strArg.find('=');
         const std::string strName = strArg.substr(2, nEquals == std::string::npos ? std::string::npos : nEquals - 2);
+        const std::string strOption = "--" + strName;
         const KnownOption* pOption = FindLong(strName);
         if (pOption == nullptr)
-            return Fail("unknown option '--" + strName + "'");
+            return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strOption));
         if (pOption->pszValue == nullptr) {
             return nEquals == std::string::npos ? Apply(*pOption, {})
-                                                : Fail("option '--" + strName + "' takes no value");
+                                                : Fail(FormatMessageArgs<MSG_CLI_OPTION_TAKES_NO_VALUE>(strOption));
         }
         if (nEquals != std::string::npos)
             return Apply(*pOption, strArg.substr(nEquals + 1));
         if (nIndex + 1 >= nArgs)
-            return Fail("option '--" + strName + "' needs a value");
+            return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(strOption));
         return Apply(*pOption, apszArgs[++nIndex]);
     }
 
@@ -203,9 +195,10 @@ public:
     bool ShortOptions(const std::string& strArg, int& nIndex, int nArgs, const char* const* apszArgs)
     {
         for (size_t k = 1; k < strArg.size(); ++k) {
+            const std::string strOption = {'-', strArg[k]};
             const KnownOption* pOption = FindShort(strArg[k]);
             if (pOption == nullptr)
-                return Fail(std::string("unknown option '-") + strArg[k] + "'");
+                return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strOption));
             if (pOption->pszValue == nullptr) {
                 if (!Apply(*pOption, {}))
                     return false;
@@ -214,7 +207,7 @@ public:
             if (k + 1 < strArg.size())
                 return Apply(*pOption, strArg.substr(k + 1));
             if (nIndex + 1 >= nArgs)
-                return Fail(std::string("option '-") + strArg[k] + "' needs a value");
+                return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(strOption));
             return Apply(*pOption, apszArgs[++nIndex]);
         }
         return true;
@@ -243,30 +236,30 @@ bool TakeJobOperands(const std::string& strCommand, const std::vector<std::strin
 {
     if (options.Batch()) {
         if (operands.size() < 2) {
-            strProblem = strCommand + " --to-dir needs at least one SOURCE";
+            strProblem = FormatMessageArgs<MSG_CLI_TO_DIR_NEEDS_SOURCE>(strCommand);
             return false;
         }
         options.files.assign(operands.begin() + 1, operands.end());
         for (const std::string& strSource : options.files) {
             if (strSource == "-") {
-                strProblem = "standard input (-) has no name to give its destination in --to-dir";
+                strProblem = LoadMessage(MSG_CLI_TO_DIR_NO_STDIN);
                 return false;
             }
         }
         if (options.bOpen) {
-            strProblem = "--open takes one DESTINATION, not --to-dir";
+            strProblem = LoadMessage(MSG_CLI_OPEN_NOT_TO_DIR);
             return false;
         }
         return true;
     }
     if (operands.size() != 3) {
-        strProblem = strCommand + " needs a SOURCE and a DESTINATION (several sources need --to-dir)";
+        strProblem = FormatMessageArgs<MSG_CLI_NEEDS_SOURCE_AND_DEST>(strCommand);
         return false;
     }
     options.files = {operands[1]};
     options.strDest = operands[2];
     if (options.bOpen && options.strDest == "-") {
-        strProblem = "--open needs a DESTINATION file, not standard output";
+        strProblem = LoadMessage(MSG_CLI_OPEN_NOT_STDOUT);
         return false;
     }
     return true;
@@ -293,18 +286,19 @@ bool TakeCommand(const std::vector<std::string>& operands, CliOptions& options, 
             pCommand = &command;
     }
     if (pCommand == nullptr) {
-        strProblem = "unknown command '" + strCommand + "'";
+        strProblem = FormatMessageArgs<MSG_CLI_UNKNOWN_COMMAND>(strCommand);
         return false;
     }
     options.command = pCommand->command;
     if (const KnownOption* pOption = parser.FirstOptionOutside(pCommand->nMask)) {
-        strProblem = std::string("option '--") + pOption->pszLong + "' does not apply to " + strCommand;
+        strProblem =
+            FormatMessageArgs<MSG_CLI_OPTION_NOT_FOR_COMMAND>(std::string("--") + pOption->pszLong, strCommand);
         return false;
     }
     if (pCommand->nMask & kJobs)
         return TakeJobOperands(strCommand, operands, options, strProblem);
     if (operands.size() < 2) {
-        strProblem = strCommand + " needs at least one FILE";
+        strProblem = FormatMessageArgs<MSG_CLI_NEEDS_FILE>(strCommand);
         return false;
     }
     options.files.assign(operands.begin() + 1, operands.end());
@@ -334,7 +328,7 @@ bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& option
     if (options.bHelp || options.bVersion)
         return true;
     if (operands.empty()) {
-        strProblem = "no command given";
+        strProblem = LoadMessage(MSG_CLI_NO_COMMAND);
         return false;
     }
     return TakeCommand(operands, options, parser, strProblem);
@@ -342,45 +336,9 @@ bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& option
 
 std::string UsageText()
 {
-    return "Usage: zeltacrypt-cli encrypt [options] SOURCE DESTINATION\n"
-           "       zeltacrypt-cli decrypt [options] SOURCE DESTINATION\n"
-           "       zeltacrypt-cli encrypt|decrypt [options] --to-dir DIR SOURCE...\n"
-           "       zeltacrypt-cli info FILE...\n"
-           "       zeltacrypt-cli check [-p F] FILE...\n"
-           "\n"
-           "Encrypts or decrypts files with a password, in the same format as the\n"
-           "Zelta Crypt window. info tells whether each FILE ends with a recognised\n"
-           "trailer, what it records and which settings decrypt would use; check tells\n"
-           "whether the password is the one each FILE's trailer records (exit status 0\n"
-           "when it is for every FILE) and writes nothing.\n"
-           "\n" +
-           OptionHelp() +
-           "\n"
-           "Without -t or -m, decrypt takes the type and the method from the source's\n"
-           "trailer; the password never comes from there. With --to-dir each SOURCE is a\n"
-           "job of its own: one that fails is named and the others go on; a summary line\n"
-           "ends the run.\n"
-           "\n"
-           "SOURCE - is standard input: methods 0 and 1 can encrypt from a pipe or a\n"
-           "terminal; decrypting and method 2 need a file. DESTINATION - is standard\n"
-           "output. /dev/stdout and /dev/fd/N are written through the descriptor as the\n"
-           "shell set it up (appending, into a pipe); a file named - is ./-.\n"
-           "\n"
-           "The password comes from --password-file, else from the environment variable\n"
-           "ZELTACRYPT_PASSWORD when it is not empty, else from a prompt on the terminal\n"
-           "(asked twice when encrypting; once for all the files of a call; Ctrl-D cancels).\n"
-           "It is never taken from an argument. An empty password is taken from a file or an\n"
-           "empty line, with a warning.\n"
-           "\n"
-           "Decrypting a file made where passwords were typed in an 8-bit code page\n"
-           "(1252, 1250, 1251, 1253 to 1258, 874, 932, 936, 949, 950) finds that code\n"
-           "page by itself from the file's trailer; --password-encoding makes a file\n"
-           "for such a system, and decrypts with --force or without a trailer.\n"
-           "\n"
-           "Method 2 uses a thread per processor (at most 4) and the widest vector unit\n"
-           "it finds; ZELTACRYPT_THREADS=N uses N threads, ZELTACRYPT_BLOWFISH_PATH=avx2\n"
-           "or =scalar a narrower unit. The output is the same either way.\n"
-           "\n"
-           "Exit status: 0 done (every file), 1 refused or failed (any file; check: a\n"
-           "password that does not match, or no trailer), 2 wrong usage.\n";
+    std::string strText = LoadMessage(MSG_CLI_USAGE) + "\n" + LoadMessage(MSG_CLI_ABOUT) + "\n" + OptionHelp();
+    for (const MessageId nParagraph : {MSG_CLI_HELP_SETTINGS, MSG_CLI_HELP_STREAMS, MSG_CLI_HELP_PASSWORD,
+                                       MSG_CLI_HELP_CODE_PAGES, MSG_CLI_HELP_THREADS, MSG_CLI_HELP_EXIT_STATUS})
+        strText += "\n" + LoadMessage(nParagraph);
+    return strText;
 }

@@ -5,10 +5,13 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
+#include "cli/standard_output.h"
 #include "files/file_layer.h"
 #include "format/recorded_settings.h"
 #include "format/trailer_lookup.h"
 #include "jobs/jobs.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -16,23 +19,25 @@ namespace {
 // it back, but this tool does not hand it out.
 void PrintDetails(const std::string& strName, const TrailerDetails& details)
 {
-    std::printf("%s: recognised trailer\n", strName.c_str());
-    std::printf("  variant:        %s\n", details.variant == TrailerVariant::Large ? "large" : "small");
-    std::printf("  trailer length: %d bytes\n", details.nTrailerLength);
-    std::printf("  data length:    %lld bytes\n", static_cast<long long>(details.nDataLength));
-    std::printf("  type:           Type %d\n", NumberOf(details.type).nValue);
-    std::printf("  method:         %d\n", MethodNumber(details.method));
+    const int32_t nType = NumberOf(details.type).nValue;
+    const int32_t nMethod = MethodNumber(details.method);
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_RECOGNISED>(strName));
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_VARIANT>(
+        LoadMessage(details.variant == TrailerVariant::Large ? MSG_CLI_INFO_LARGE : MSG_CLI_INFO_SMALL)));
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_TRAILER_LENGTH>(details.nTrailerLength));
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_DATA_LENGTH>(details.nDataLength));
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_TYPE>(nType));
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_METHOD>(nMethod));
     if (RecordedSettingsUsable(details))
-        std::printf("  decrypt uses:   -t %d -m %d, as recorded (-t and -m given win)\n", NumberOf(details.type).nValue,
-                    MethodNumber(details.method));
+        PrintLine(FormatMessageArgs<MSG_CLI_INFO_USES_RECORDED>(nType, nMethod));
     else
-        std::printf("  decrypt uses:   -t 1 -m 0 unless given: no type or method that can be chosen is recorded\n");
+        PrintLine(LoadMessage(MSG_CLI_INFO_USES_DEFAULTS));
 }
 
 void PrintNoTrailer(const std::string& strName)
 {
-    std::printf("%s: no recognised trailer\n", strName.c_str());
-    std::printf("  decrypt uses:   nothing: it refuses the file; with --force, -t 1 -m 0 unless given\n");
+    PrintLine(FormatMessageArgs<MSG_CLI_INFO_NO_TRAILER>(strName));
+    PrintLine(LoadMessage(MSG_CLI_INFO_USES_NOTHING));
 }
 
 bool InfoOnFile(const std::string& strOperand)

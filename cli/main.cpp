@@ -11,6 +11,8 @@
 #include "cli/info_command.h"
 #include "cli/job_command.h"
 #include "cli/standard_output.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 
 int main(int nArgs, char** apszArgs)
 {
@@ -18,7 +20,7 @@ int main(int nArgs, char** apszArgs)
     CliOptions options;
     std::string strProblem;
     if (!ParseCommandLine(nArgs, apszArgs, options, strProblem)) {
-        PrintProblem(strProblem + " (try 'zeltacrypt-cli --help')");
+        PrintProblem(FormatMessageArgs<MSG_CLI_TRY_HELP>(strProblem));
         return kExitUsage;
     }
     if (options.bHelp) {
@@ -26,7 +28,7 @@ int main(int nArgs, char** apszArgs)
         return FinishStandardOutput(kExitDone);
     }
     if (options.bVersion) {
-        std::printf("zeltacrypt-cli %s\n", ZELTA_VERSION);
+        std::puts(FormatMessageArgs<MSG_CLI_VERSION_LINE>(ZELTA_VERSION).c_str());
         return FinishStandardOutput(kExitDone);
     }
     switch (options.command) {

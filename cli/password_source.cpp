@@ -14,6 +14,8 @@
 #include "cli/quiet_terminal.h"
 #include "files/file_io.h"
 #include "files/file_layer.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std:
 {
     const int nFile = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (nFile < 0) {
-        strProblem = "cannot read the password file " + strPath + ": " + SystemReason(errno);
+        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(strPath, SystemReason(errno));
         return false;
     }
     std::string strText(kMaxLine, '\0');
@@ -48,7 +50,7 @@ bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std:
     }
     SecureWipe(strText);
     if (nRead < 0)
-        strProblem = "cannot read the password file " + strPath + ": " + SystemReason(nError);
+        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(strPath, SystemReason(nError));
     return nRead >= 0;
 }
 
@@ -72,26 +74,26 @@ bool PromptPassword(bool bEncrypting, std::string& strPassword, std::string& str
 {
     CQuietTerminal terminal;
     if (!terminal.IsQuiet()) {
-        strProblem = "no password: use --password-file or ZELTACRYPT_PASSWORD, or run in the foreground of a terminal";
+        strProblem = LoadMessage(MSG_CLI_NO_PASSWORD_SOURCE);
         return false;
     }
     std::string strRepeat;
     ReserveLockedString(strRepeat, kMaxLine);
-    CQuietTerminal::Read read = terminal.ReadLine("Password: ", strPassword, kMaxLine);
+    CQuietTerminal::Read read = terminal.ReadLine(LoadMessage(MSG_CLI_PASSWORD_PROMPT), strPassword, kMaxLine);
     if (read == CQuietTerminal::Read::Line && bEncrypting)
-        read = terminal.ReadLine("Repeat password: ", strRepeat, kMaxLine);
-    const char* pszProblem = nullptr;
+        read = terminal.ReadLine(LoadMessage(MSG_CLI_REPEAT_PROMPT), strRepeat, kMaxLine);
+    int32_t nProblem = 0;
     if (read == CQuietTerminal::Read::EndOfInput)
-        pszProblem = "cancelled: no password was entered";
+        nProblem = MSG_CLI_PASSWORD_CANCELLED;
     else if (read == CQuietTerminal::Read::Failed)
-        pszProblem = "cannot read the password from the terminal";
+        nProblem = MSG_CLI_TERMINAL_UNREADABLE;
     else if (bEncrypting && strRepeat != strPassword)
-        pszProblem = "the two passwords do not match";
+        nProblem = MSG_CLI_PASSWORDS_DIFFER;
     SecureWipe(strRepeat);
-    if (pszProblem == nullptr)
+    if (nProblem == 0)
         return true;
     SecureWipe(strPassword);
-    strProblem = pszProblem;
+    strProblem = LoadMessage(nProblem);
     return false;
 }
 
@@ -116,6 +118,6 @@ bool ObtainPassword(const std::string& strPasswordFile, bool bEncrypting, std::s
     SecureWipe(strFromVariable);
     // Only a file or a typed line can give an empty password: a deliberate one, but worth a word.
     if (bObtained && strPassword.empty())
-        PrintProblem("warning: the password is empty: anyone who has the file can decrypt it");
+        PrintProblem(LoadMessage(MSG_CLI_EMPTY_PASSWORD));
     return bObtained;
 }

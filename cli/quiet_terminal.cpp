@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -233,12 +232,12 @@ CQuietTerminal::~CQuietTerminal()
         close(m_nTerminal);
 }
 
-bool CQuietTerminal::Show(const char* pszPrompt)
+bool CQuietTerminal::Show(const std::string& strPrompt)
 {
-    const size_t nLength = std::strlen(pszPrompt);
+    const size_t nLength = strPrompt.size();
     size_t nDone = 0;
     while (nDone < nLength) {
-        const ssize_t nWritten = write(m_nTerminal, pszPrompt + nDone, nLength - nDone);
+        const ssize_t nWritten = write(m_nTerminal, strPrompt.data() + nDone, nLength - nDone);
         if (nWritten > 0) {
             nDone += static_cast<size_t>(nWritten);
         } else if (errno == EAGAIN) {
@@ -251,7 +250,7 @@ bool CQuietTerminal::Show(const char* pszPrompt)
     return true;
 }
 
-CQuietTerminal::Read CQuietTerminal::ReadLine(const char* pszPrompt, std::string& strLine, size_t nMaxLength)
+CQuietTerminal::Read CQuietTerminal::ReadLine(const std::string& strPrompt, std::string& strLine, size_t nMaxLength)
 {
     strLine.clear();
     if (!m_bQuiet)
@@ -264,7 +263,7 @@ CQuietTerminal::Read CQuietTerminal::ReadLine(const char* pszPrompt, std::string
         if (g_bAskAgain != 0 && IsForeground(m_nTerminal)) {
             g_bAskAgain = 0;
             strLine.clear();
-            if (!Show(pszPrompt))
+            if (!Show(strPrompt))
                 return Read::Failed;
         }
         char c = 0;

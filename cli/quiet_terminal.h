@@ -27,10 +27,10 @@ public:
     // Shows the prompt and reads one line, without its line end, into strLine,
     // which keeps at most nMaxLength bytes of it. A line must end with Enter:
     // end of input before that (Ctrl-D) is EndOfInput, whatever was typed.
-    Read ReadLine(const char* pszPrompt, std::string& strLine, size_t nMaxLength);
+    Read ReadLine(const std::string& strPrompt, std::string& strLine, size_t nMaxLength);
 
 private:
-    bool Show(const char* pszPrompt);
+    bool Show(const std::string& strPrompt);
 
     int m_nTerminal = -1;
     bool m_bQuiet = false;

@@ -7,6 +7,14 @@
 #include "cli/cli_exit.h"
 #include "cli/cli_host.h"
 #include "files/file_io.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
+
+void PrintLine(const std::string& strText)
+{
+    std::fputs(strText.c_str(), stdout);
+    std::fputc('\n', stdout);
+}
 
 int FinishStandardOutput(int nExit)
 {
@@ -16,7 +24,7 @@ int FinishStandardOutput(int nExit)
     if (!bFailed)
         return nExit;
     const int nError = errno;
-    PrintProblem(nError != 0 ? "cannot write to standard output: " + SystemReason(nError)
-                             : std::string("cannot write to standard output"));
+    PrintProblem(nError != 0 ? FormatMessageArgs<MSG_CLI_STDOUT_FAILED>(SystemReason(nError))
+                             : LoadMessage(MSG_CLI_STDOUT_FAILED_AT_ALL));
     return kExitFailed;
 }

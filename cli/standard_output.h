@@ -1,4 +1,8 @@
 #pragma once
+#include <string>
+
+// strText and a line end on stdout.
+void PrintLine(const std::string& strText);
 
 // Ends the output of a command that writes to stdout (help, version, info):
 // when what it wrote did not all reach stdout (a full disk, /dev/full, a

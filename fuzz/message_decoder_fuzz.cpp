@@ -24,6 +24,10 @@ void CheckDecodesWithinBounds(const std::string& strEncoded)
     // Used as a format (a corrupted table entry would be), it is only copied.
     const std::string strFilled = FillPlaceholder(strDecoded, 's', "%s%d%n");
     FUZZ_CHECK(strFilled.size() <= strDecoded.size() + 6);
+    // Numbered: each placeholder (at least two bytes) takes at most its argument's
+    // six, and one with no argument stays as it stands.
+    const std::string strNumbered = FillPlaceholders(strDecoded, {"%1$s%%", "%2$d$"});
+    FUZZ_CHECK(strNumbered.size() <= strDecoded.size() * 3);
 }
 
 void CheckPlainTextSurvivesEncoding(const std::string& strBytes)

@@ -3,8 +3,8 @@
 // every length; sizes around the chunk edges of each method). The encrypted
 // body is what the straightforward engines make chunk by chunk, its trailer
 // records the settings, and decrypting with the same settings gives the content
-// back. Decrypting with one setting changed is refused (3014), or, forced, ends
-// with one message and leaves nothing behind but its output.
+// back. Decrypting with one setting changed is refused (MSG_TRAILER_MISMATCH),
+// or, forced, ends with one message and leaves nothing behind but its output.
 
 #include <fcntl.h>
 

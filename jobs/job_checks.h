@@ -9,8 +9,8 @@
 
 // The checks a job makes before it starts, in their fixed order: source and
 // destination given, the source exists (a folder on the way that denies access is
-// that, not a missing file: 3007 with the reason), its status can be read, the two
-// paths do not name one file (a regular one). Returns the first refusal that
+// that, not a missing file: MSG_SOURCE_UNREADABLE with the reason), its status can
+// be read, the two paths do not name one file (a regular one). Returns the first refusal that
 // applies, or one with message 0 when the job may start. The password comes
 // after these (CJobContext::PreparePassword).
 JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer);

@@ -22,8 +22,9 @@ JobError LookupError(const TrailerLookupResult& result, const std::string& strPa
 enum class JobFile { None, Source, Destination };
 JobFile FileOfMessage(int32_t nMessageId);
 
-// Whether the message's own text holds the file (3006) or the system's reason
-// (3015, 3016) in its placeholder, so that a front end does not repeat it.
+// Whether the message's own text holds the file (MSG_SOURCE_MISSING) or the
+// system's reason (MSG_READ_FAILED, MSG_WRITE_FAILED) in its placeholder, so that
+// a front end does not repeat it.
 bool MessageNamesFile(int32_t nMessageId);
 bool MessageGivesReason(int32_t nMessageId);
 

@@ -51,10 +51,11 @@ public:
     bool Encrypting() const { return m_settings.direction == Direction::Encrypt; }
     bool StrippingTrailer() const { return m_settings.direction == Direction::Decrypt; }
 
-    // Writes the password in the chosen encoding. Returns the refusal, or 0: 3031
-    // when the encoding lacks one of its characters, 3013 when it cannot be
-    // recorded (encrypting: over 255 bytes; decrypting: over 255 bytes as given
-    // and in every old code page, one of which the trailer may yet show).
+    // Writes the password in the chosen encoding. Returns the refusal, or 0:
+    // MSG_PASSWORD_UNENCODABLE when the encoding lacks one of its characters,
+    // MSG_PASSWORD_TOO_LONG when it cannot be recorded (encrypting: over 255
+    // bytes; decrypting: over 255 bytes as given and in every old code page, one
+    // of which the trailer may yet show).
     int32_t PreparePassword();
     // Keys the job with the bytes the source's trailer records, which the typed
     // password matched in an old code page.
@@ -92,28 +93,31 @@ using JobBody = JobOutcome (*)(CJobContext& context);
 
 // Claims the busy flag, copies the settings, makes the checks, then runs body
 // under the guard: a JobStop shows its message, any other standard exception
-// (memory exhausted, say) shows 3021 with what is known of its reason; either
-// way nothing is kept.
+// (memory exhausted, say) shows MSG_JOB_BROKE_OFF with what is known of its
+// reason; either way nothing is kept.
 JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy,
                          JobBody body);
 
-// Opens the job's source (message 3007 when it cannot be, or is not a regular file).
-// nSize is -1 for a source whose length is known only once it has been read (a
-// pipe or a terminal on standard input, a file of /proc): only encrypting with
-// methods 0 and 1 can take one; any other job is refused (3020).
+// Opens the job's source (MSG_SOURCE_UNREADABLE when it cannot be, or is not a
+// regular file). nSize is -1 for a source whose length is known only once it has
+// been read (a pipe or a terminal on standard input, a file of /proc): only
+// encrypting with methods 0 and 1 can take one; any other job is refused
+// (MSG_STREAM_SOURCE).
 int OpenJobSource(CJobContext& context, int64_t& nSize);
 
 // When decrypting: the length of the source's trailer, 0 without one. A trailer
 // whose password the typed one matches in an old code page keys the job with
-// the recorded bytes. A source that ends with no trailer (3018, not for an empty
-// one) or with one that records other settings than the chosen ones (3014) is
-// refused, unless forced or the host's user chooses to go on; a password that
-// is then longer than a trailer can record is refused (3013); a read that fails
-// on the way fails the job (3015) rather than pass for "no trailer".
+// the recorded bytes. A source that ends with no trailer (MSG_NO_TRAILER, not for
+// an empty one) or with one that records other settings than the chosen ones
+// (MSG_TRAILER_MISMATCH) is refused, unless forced or the host's user chooses to
+// go on; a password that is then longer than a trailer can record is refused
+// (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
+// (MSG_READ_FAILED) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 
-// Reads exactly nLength bytes: a failed read is 3015, a source that ends early 3022
-// (it became shorter) or 3024 (it never held what its size says).
+// Reads exactly nLength bytes: a failed read is MSG_READ_FAILED, a source that ends
+// early MSG_SOURCE_SHRANK (it became shorter) or MSG_SOURCE_SIZE_UNTRUE (it never
+// held what its size says).
 void ReadSourceBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);
 // ReadSourceBytes as the pipeline calls it, from its reader thread.
 SourceReader SourceReaderOf(CJobContext& context, int nSource);
@@ -121,19 +125,22 @@ SourceReader SourceReaderOf(CJobContext& context, int nSource);
 // Reads up to nLength bytes of a source of unknown length; fewer only at its end.
 size_t ReadStreamBytes(CJobContext& context, int nSource, unsigned char* pBuffer, size_t nLength);
 
-// Closes the source once all of it has been read, and fails the job (3023) when the
-// file changed meanwhile: the output would not match any state of it.
+// Closes the source once all of it has been read, and fails the job
+// (MSG_SOURCE_CHANGED) when the file changed meanwhile: the output would not
+// match any state of it.
 void FinishReadingSource(CJobContext& context, CLayerFile& source);
 
 // The job's output: written through CDestinationFile, its head kept for the trailer.
 class CJobOutput {
 public:
     explicit CJobOutput(CJobContext& context);
-    // 3008; 3025 for a FIFO without a reader, unless the host announces the wait.
+    // MSG_DEST_UNCREATABLE; MSG_FIFO_WITHOUT_READER for a FIFO without a reader,
+    // unless the host announces the wait.
     void Open();
-    // 3016; nothing once a stop was requested (the job ends instead).
+    // MSG_WRITE_FAILED; nothing once a stop was requested (the job ends instead).
     void Write(const unsigned char* pData, size_t nLength);
-    // The trailer when encrypting, then the output is flushed and put in place (3016).
+    // The trailer when encrypting, then the output is flushed and put in place
+    // (MSG_WRITE_FAILED).
     void Finish();
 
 private:

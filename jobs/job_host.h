@@ -19,8 +19,8 @@ enum class ForceAnswer {
 class IJobHost {
 public:
     // Shows message nId (its text through LoadMessage); strArgument fills the
-    // text's one placeholder when it has one (3006: the source path; 3015 and
-    // 3016: the system's reason).
+    // text's one placeholder when it has one (MSG_SOURCE_MISSING: the source path;
+    // MSG_READ_FAILED and MSG_WRITE_FAILED: the system's reason).
     virtual void ShowMessage(int nId, MessageIcon icon, const std::string& strArgument) = 0;
     // A refusal or failure, with the file it concerns and the system's reason. A
     // host that cannot show more than the message shows just that.
@@ -28,9 +28,10 @@ public:
     {
         ShowMessage(error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error));
     }
-    // Before a decryption is refused because the source has no trailer (3018) or one
-    // that records other settings (3014): a host that can ask its user returns the
-    // answer. The command line has --force for this and does not ask.
+    // Before a decryption is refused because the source has no trailer
+    // (MSG_NO_TRAILER) or one that records other settings (MSG_TRAILER_MISMATCH): a
+    // host that can ask its user returns the answer. The command line has --force
+    // for this and does not ask.
     virtual ForceAnswer AskToDecryptAnyway(const JobError& refusal)
     {
         static_cast<void>(refusal);
@@ -38,7 +39,7 @@ public:
     }
     // The destination is a FIFO that no program reads from yet. True: the host has
     // told its user that the job waits for a reader (and how to stop it); false
-    // refuses the job at once (3025).
+    // refuses the job at once (MSG_FIFO_WITHOUT_READER).
     virtual bool AnnounceWaitForReader(const std::string& strPath)
     {
         static_cast<void>(strPath);

@@ -22,7 +22,7 @@ struct JobSettings {
     Direction direction = Direction::Encrypt;
     bool bRunAfter = false;      // once done, open the output with its default program
     bool bForce = false;         // decrypt even when the trailer records other settings
-    bool bKeepExisting = false;  // refuse (3040) rather than replace a destination that exists
+    bool bKeepExisting = false;  // refuse (MSG_DEST_EXISTS) rather than replace a destination that exists
 };
 
 // The settings a trailer records, taken from settings.

@@ -15,6 +15,7 @@
 
 #include "res/message_catalogue.h"
 #include "res/message_encoder.h"
+#include "res/message_rules.h"
 #include "res/message_symbols.h"
 #include "res/message_tables.h"
 
@@ -96,19 +97,34 @@ std::string WriteSource(const MessageCatalogue& catalogue)
            WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
 }
 
-// Ids only: the texts stay out of every file that code includes.
+// Ids only, and what each text's placeholders take: the texts stay out of every
+// file that code includes.
 std::string WriteIdHeader(const MessageCatalogue& catalogue)
 {
     std::ostringstream out;
     out << "// Written by zelta_message_encoder from the message catalogue (res/messages.txt).\n"
         << "// Do not edit: give a message its name there.\n"
         << "#pragma once\n"
-        << "#include <cstdint>\n\n"
+        << "#include <cstdint>\n"
+        << "#include <string_view>\n\n"
         << "enum MessageId : int32_t {\n";
     for (const auto& [nId, message] : catalogue) {
         out << "    " << message.strName << " = " << nId << ",\n";
     }
-    out << "};\n";
+    out << "};\n\n"
+        << "// What the placeholders of message nId take, in their numbered order: 's' a\n"
+        << "// string, 'd' an integer; empty for a text without placeholders.\n"
+        << "constexpr std::string_view MessageArgumentKinds(MessageId nId)\n"
+        << "{\n"
+        << "    switch (nId) {\n";
+    for (const auto& [nId, message] : catalogue) {
+        if (const std::string strKinds = PlaceholderKinds(message.strText); !strKinds.empty()) {
+            out << "    case " << message.strName << ": return \"" << strKinds << "\";\n";
+        }
+    }
+    out << "    default: return {};\n"
+        << "    }\n"
+        << "}\n";
     return out.str();
 }
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "res/message_rules.h"
+
 namespace {
 
 bool IsBlank(char c)
@@ -105,42 +107,100 @@ bool HasName(const MessageCatalogue& catalogue, const std::string& strName)
     return false;
 }
 
-void AddMessageLine(const std::string& strLine, MessageCatalogue& catalogue)
-{
-    size_t nPos = SkipBlanks(strLine, 0);
-    if (nPos == strLine.size() || strLine[nPos] == '#') {
-        return;
+// Reads the catalogue line by line. A message's text may go on over the lines
+// that follow it, each a quoted part of its own; the message is checked once
+// its text is whole.
+class CCatalogueReader {
+public:
+    void ReadLine(const std::string& strLine, int nLine)
+    {
+        size_t nPos = SkipBlanks(strLine, 0);
+        if (nPos < strLine.size() && strLine[nPos] == '"') {
+            ContinueText(strLine, nPos);
+            return;
+        }
+        Finish();
+        if (nPos == strLine.size() || strLine[nPos] == '#')
+            return;
+        StartMessage(strLine, nPos, nLine);
     }
-    const int32_t nId = ParseId(strLine, nPos);
-    SkipSeparatingBlanks(strLine, nPos, "the id from the name");
-    std::string strName = ParseName(strLine, nPos);
-    SkipSeparatingBlanks(strLine, nPos, "the name from the text");
-    std::string strText = ParseQuotedText(strLine, nPos);
-    if (SkipBlanks(strLine, nPos) != strLine.size()) {
-        throw std::invalid_argument("nothing may follow the closing double quote");
+
+    // Checks the last message; throws std::runtime_error naming its line.
+    MessageCatalogue TakeCatalogue()
+    {
+        Finish();
+        return std::move(m_catalogue);
     }
-    if (HasName(catalogue, strName)) {
-        throw std::invalid_argument("the name " + strName + " is given twice");
+
+private:
+    void StartMessage(const std::string& strLine, size_t nPos, int nLine)
+    {
+        const int32_t nId = ParseId(strLine, nPos);
+        SkipSeparatingBlanks(strLine, nPos, "the id from the name");
+        std::string strName = ParseName(strLine, nPos);
+        SkipSeparatingBlanks(strLine, nPos, "the name from the text");
+        std::string strText = ParseTextToEnd(strLine, nPos);
+        if (HasName(m_catalogue, strName)) {
+            throw std::invalid_argument("the name " + strName + " is given twice");
+        }
+        if (!m_catalogue.emplace(nId, CatalogueMessage{std::move(strName), std::move(strText)}).second) {
+            throw std::invalid_argument("message " + std::to_string(nId) + " is given twice");
+        }
+        m_nOpenId = nId;
+        m_nOpenLine = nLine;
     }
-    if (!catalogue.emplace(nId, CatalogueMessage{std::move(strName), std::move(strText)}).second) {
-        throw std::invalid_argument("message " + std::to_string(nId) + " is given twice");
+
+    void ContinueText(const std::string& strLine, size_t nPos)
+    {
+        if (m_nOpenLine == 0) {
+            throw std::invalid_argument("a text that goes on must follow the line of its message directly");
+        }
+        m_catalogue[m_nOpenId].strText += ParseTextToEnd(strLine, nPos);
     }
-}
+
+    // The text of the message just read is whole: its placeholders must keep the rules.
+    void Finish()
+    {
+        if (m_nOpenLine == 0) {
+            return;
+        }
+        const int nLine = m_nOpenLine;
+        m_nOpenLine = 0;
+        try {
+            PlaceholderKinds(m_catalogue[m_nOpenId].strText);
+        } catch (const std::invalid_argument& e) {
+            throw std::runtime_error("line " + std::to_string(nLine) + ": " + e.what());
+        }
+    }
+
+    static std::string ParseTextToEnd(const std::string& strLine, size_t& nPos)
+    {
+        std::string strText = ParseQuotedText(strLine, nPos);
+        if (SkipBlanks(strLine, nPos) != strLine.size()) {
+            throw std::invalid_argument("nothing may follow the closing double quote");
+        }
+        return strText;
+    }
+
+    MessageCatalogue m_catalogue;
+    int32_t m_nOpenId = 0;
+    int m_nOpenLine = 0;  // the line of the message whose text may go on; 0: none
+};
 
 }  // namespace
 
 MessageCatalogue ParseMessageCatalogue(std::istream& in)
 {
-    MessageCatalogue catalogue;
+    CCatalogueReader reader;
     std::string strLine;
     for (int nLine = 1; std::getline(in, strLine); ++nLine) {
         try {
-            AddMessageLine(strLine, catalogue);
+            reader.ReadLine(strLine, nLine);
         } catch (const std::invalid_argument& e) {
             throw std::runtime_error("line " + std::to_string(nLine) + ": " + e.what());
         }
     }
-    return catalogue;
+    return reader.TakeCatalogue();
 }
 
 MessageCatalogue ReadMessageCatalogueFile(const std::string& strPath)

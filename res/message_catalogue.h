@@ -9,8 +9,9 @@
 //
 // One message a line: its id, its name (a capital, then capitals, digits and
 // underscores: the constant the code uses), then its text in double quotes with
-// the escapes \" \\ \n and \t, each apart from the next by blanks. Blank lines
-// and lines starting with '#' are skipped.
+// the escapes \" \\ \n and \t, each apart from the next by blanks. A line that
+// starts with a double quote (after blanks) goes on with the text of the
+// message right above it. Blank lines and lines starting with '#' are skipped.
 struct CatalogueMessage {
     std::string strName;
     std::string strText;
@@ -21,6 +22,7 @@ struct CatalogueMessage {
 using MessageCatalogue = std::map<int32_t, CatalogueMessage>;
 
 // Throws std::runtime_error naming the line for a malformed line, a repeated id
-// or a repeated name.
+// or a repeated name, a text going on with no message above it, or a text whose
+// placeholders break the rules (PlaceholderKinds, res/message_rules.h).
 MessageCatalogue ParseMessageCatalogue(std::istream& in);
 MessageCatalogue ReadMessageCatalogueFile(const std::string& strPath);

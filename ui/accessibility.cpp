@@ -4,6 +4,8 @@
 #include <QVariant>
 
 #include "res/dialog_102.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/mnemonic.h"
 #include "ui/owner_draw_button.h"
@@ -57,7 +59,7 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Value)
-            return QStringLiteral("%1%").arg(Percent());
+            return QString::fromStdString(FormatMessageArgs<MSG_PROGRESS_VALUE>(Percent()));
         return QAccessibleWidget::text(t);
     }
 

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "files/interrupt_cleanup.h"
+#include "res/message_ids.h"
+#include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/start_arguments.h"
 
@@ -42,7 +44,9 @@ void CCryptApp::RunMainDialog(const QStringList& arguments)
         m_nExitCode = 0;
         return;
     case StartRequest::WrongUsage:
-        std::fprintf(stderr, "zeltacrypt: %s\n%s", qPrintable(strProblem), StartUsageText());
+        std::fputs(
+            (FormatMessageArgs<MSG_WINDOW_PROBLEM_LINE>(strProblem.toStdString()) + "\n" + StartUsageText()).c_str(),
+            stderr);
         m_nExitCode = 2;
         return;
     case StartRequest::Run: break;

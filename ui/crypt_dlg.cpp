@@ -185,7 +185,8 @@ void CCryptDlg::SetBrowseToolTip(int nId)
     const QString strCaption = Control<QAbstractButton>(*this, nId).text();
     QString strTip = WithoutMnemonic(strCaption);
     if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty())
-        strTip += QStringLiteral(" (%1)").arg(key.toString(QKeySequence::NativeText));
+        strTip = QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
+            strTip.toStdString(), key.toString(QKeySequence::NativeText).toStdString()));
     GetDlgItem(nId)->setToolTip(strTip);
 }
 

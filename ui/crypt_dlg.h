@@ -174,5 +174,5 @@ private:
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;
-    std::string m_strHomePageUrl;  // empty: message 3000
+    std::string m_strHomePageUrl;  // empty: MSG_HOME_PAGE
 };

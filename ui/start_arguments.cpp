@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "res/message_ids.h"
+#include "res/messages.h"
+
 StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths, QString& strProblem)
 {
     QStringList files;
@@ -20,17 +23,17 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
         } else if (strArg == QLatin1String("-V") || strArg == QLatin1String("--version")) {
             return StartRequest::Version;
         } else {
-            strProblem = QStringLiteral("unknown option '%1'").arg(strArg);
+            strProblem = QString::fromStdString(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strArg.toStdString()));
             return StartRequest::WrongUsage;
         }
     }
     if (files.size() > 2) {
-        strProblem = QStringLiteral("at most a SOURCE and a DESTINATION");
+        strProblem = QString::fromStdString(LoadMessage(MSG_WINDOW_TOO_MANY_FILES));
         return StartRequest::WrongUsage;
     }
     for (const QString& strFile : files) {
         if (strFile.isEmpty()) {
-            strProblem = QStringLiteral("an empty file name");
+            strProblem = QString::fromStdString(LoadMessage(MSG_WINDOW_EMPTY_FILE_NAME));
             return StartRequest::WrongUsage;
         }
     }
@@ -40,15 +43,9 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
     return StartRequest::Run;
 }
 
-const char* StartUsageText()
+std::string StartUsageText()
 {
-    return "Usage: zeltacrypt [SOURCE [DESTINATION]]\n"
-           "\n"
-           "Opens the Zelta Crypt window, with SOURCE and DESTINATION in its two file\n"
-           "fields when they are given.\n"
-           "\n"
-           "  -h, --help      show this text\n"
-           "  -V, --version   show the version\n";
+    return LoadMessage(MSG_WINDOW_USAGE);
 }
 
 bool AnswerHelpOrVersion(int nArgs, const char* const* apszArgs)
@@ -58,11 +55,11 @@ bool AnswerHelpOrVersion(int nArgs, const char* const* apszArgs)
         if (arg == "--")
             return false;
         if (arg == "-h" || arg == "--help") {
-            std::fputs(StartUsageText(), stdout);
+            std::fputs(StartUsageText().c_str(), stdout);
             return true;
         }
         if (arg == "-V" || arg == "--version") {
-            std::printf("zeltacrypt %s\n", ZELTA_VERSION);
+            std::puts(FormatMessageArgs<MSG_WINDOW_VERSION_LINE>(ZELTA_VERSION).c_str());
             return true;
         }
     }

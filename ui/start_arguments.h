@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // What the window's command line asks for: zeltacrypt [SOURCE [DESTINATION]],
 // so that a file manager's "Open with" (Exec=zeltacrypt %f) fills the source.
 enum class StartRequest { Run, Help, Version, WrongUsage };
@@ -16,7 +18,7 @@ struct StartPaths {
 // that a file named "-x" can be given. On WrongUsage, strProblem says why.
 StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths, QString& strProblem);
 
-const char* StartUsageText();
+std::string StartUsageText();
 
 // Before Qt starts, which needs a display: prints the help or the version
 // when an argument asks for it and returns true.

@@ -60,7 +60,8 @@ protected:
     }
 
     // Forced: the sources here carry no trailer on purpose, so that the body's own
-    // rules are what decides (without force, such a source is refused with 3018).
+    // rules are what decides (without force, such a source is refused with
+    // MSG_NO_TRAILER).
     JobOutcome Decrypt(const Bytes& source, int32_t nMethod, int32_t nType, CRecordingHost& host)
     {
         WriteFile(m_folder / "source", source);

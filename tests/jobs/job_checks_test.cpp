@@ -103,7 +103,7 @@ const RefusalCase kRefusals[] = {
      }},
     {"EncryptedSizeDoesNotFit", MSG_BAD_ENCRYPTED_SIZE,
      [](const JobChecks& checks, const std::string& strSource, const std::string&) {
-         // Forced past the missing trailer (3018), which is checked first.
+         // Forced past the missing trailer (MSG_NO_TRAILER), which is checked first.
          JobSettings settings =
              MakeSettings(strSource, checks.Dest(), "pw", TypeIndex(0), Method::Blowfish, Direction::Decrypt);
          settings.bForce = true;

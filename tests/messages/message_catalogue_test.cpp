@@ -47,6 +47,9 @@ TEST(MessageCatalogue, RefusesMalformedLinesNamingTheLine)
         "M \"Zelta\"",              // no id
         "2000 M",                   // no text
         "99999999999 M \"Zelta\"",  // id out of range
+        "\"goes on\"",              // a text going on with no message above it
+        "2000 M \"%2$s\"",          // placeholder 1 missing
+        "2000 M \"%1$x\"",          // unknown placeholder
     };
     for (const char* pszBad : apszBad) {
         SCOPED_TRACE(pszBad);
@@ -56,6 +59,35 @@ TEST(MessageCatalogue, RefusesMalformedLinesNamingTheLine)
         } catch (const std::runtime_error& e) {
             EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
         }
+    }
+}
+
+TEST(MessageCatalogue, ReadsATextGoingOnOverTheLinesBelowIt)
+{
+    const MessageCatalogue catalogue = Parse("3120 MSG_USAGE \"Usage: a\\n\"\n"
+                                             "                \"       b\\n\"  \n"
+                                             "\t\"%1$s\"\n"
+                                             "3121 MSG_NEXT \"next\"\n");
+    const MessageCatalogue expected = {
+        {3120, {"MSG_USAGE", "Usage: a\n       b\n%1$s"}},
+        {3121, {"MSG_NEXT", "next"}},
+    };
+    EXPECT_EQ(catalogue, expected);
+}
+
+// A blank or comment line ends a message: a quoted line after it belongs to none.
+// Placeholders are checked on the whole text, and the message's line is named.
+TEST(MessageCatalogue, RefusesALooseContinuationOrAWholeTextThatBreaksTheRules)
+{
+    for (const char* pszText : {"2000 M \"a\"\n\n\"b\"\n", "2000 M \"a\"\n# c\n\"b\"\n"}) {
+        SCOPED_TRACE(pszText);
+        EXPECT_THROW(Parse(pszText), std::runtime_error);
+    }
+    try {
+        Parse("2000 A \"a\"\n2001 M \"%1$s \"\n  \"%3$s\"\n2002 B \"b\"\n");
+        ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("line 2:"), std::string::npos) << e.what();
     }
 }
 

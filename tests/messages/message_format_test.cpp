@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "res/message_format.h"
 #include "res/message_ids.h"
@@ -31,6 +33,55 @@ TEST(FillPlaceholder, FillsTheFirstPlaceholderAndUndoublesPercents)
         SCOPED_TRACE(test.pszFormat);
         EXPECT_EQ(FillPlaceholder(test.pszFormat, test.cConversion, test.pszArgument), test.pszExpected);
     }
+}
+
+TEST(FillPlaceholders, FillsNumberedPlaceholdersInTheirTextsOrder)
+{
+    const struct {
+        const char* pszFormat;
+        std::vector<std::string> arguments;
+        const char* pszExpected;
+    } cases[] = {
+        {"%1$s: %2$s", {"a", "b"}, "a: b"},
+        {"%2$s before %1$s", {"a", "b"}, "b before a"},
+        {"%1$s, %1$s", {"a"}, "a, a"},
+        {"%1$d%%", {"42"}, "42%"},
+        {"%s and %d", {"a"}, "a and a"},
+        {"%%1$s is %1$s", {"a"}, "%1$s is a"},
+        {"%1$s %2$s", {"a"}, "a %2$s"},
+        {"%3$x %0$s %10$s %", {"a"}, "%3$x %0$s %10$s %"},
+        {"<%1$s|%2$d>", {"%2$d$%%", "%1$s"}, "<%2$d$%%|%1$s>"},
+        {"no placeholder", {"a"}, "no placeholder"},
+        {"", {}, ""},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.pszFormat);
+        EXPECT_EQ(FillPlaceholders(test.pszFormat, test.arguments), test.pszExpected);
+    }
+}
+
+// Which arguments a message takes is settled where the call is compiled.
+static_assert(MessageArgumentsFit<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE, std::string, int>);
+static_assert(MessageArgumentsFit<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE, const char*, int64_t>);
+static_assert(!MessageArgumentsFit<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE, int, std::string>);
+static_assert(!MessageArgumentsFit<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE, std::string>);
+static_assert(!MessageArgumentsFit<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE, std::string, int, int>);
+static_assert(!MessageArgumentsFit<MSG_CLI_NO_COMMAND, std::string>);
+static_assert(MessageArgumentsFit<MSG_CLI_NO_COMMAND>);
+static_assert(MessageArgumentsFit<MSG_SOURCE_MISSING, std::string>);
+static_assert(!MessageArgumentsFit<MSG_PROGRESS_TITLE, bool>);
+static_assert(!MessageArgumentsFit<MSG_PROGRESS_TITLE, char>);
+
+TEST(FormatMessageArgs, FillsEachPlaceholderAndCopiesTheArgumentsAsTheyStand)
+{
+    const std::string strHostile = "/tmp/100%s%1$s%2$d%%$x";
+    const std::string strText = FormatMessageArgs<MSG_CLI_CHECK_MATCH_IN_CODE_PAGE>(strHostile, 1252);
+    EXPECT_EQ(strText.find(strHostile), 0U) << strText;
+    EXPECT_NE(strText.find("1252"), std::string::npos) << strText;
+    EXPECT_EQ(strText.size(), LoadMessage(MSG_CLI_CHECK_MATCH_IN_CODE_PAGE).size() - 8 + strHostile.size() + 4);
+    // The window's one-placeholder texts fill as FormatMessage fills them.
+    EXPECT_EQ(FormatMessageArgs<MSG_SOURCE_MISSING>(strHostile), FormatMessage(MSG_SOURCE_MISSING, strHostile));
+    EXPECT_EQ(FormatMessageArgs<MSG_PROGRESS_TITLE>(37), FormatMessageInt(MSG_PROGRESS_TITLE, 37));
 }
 
 // A path or a system's reason is data, never a format: conversions in it are

@@ -5,10 +5,12 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "res/message_catalogue.h"
 #include "res/message_ids.h"
+#include "res/message_rules.h"
 #include "res/messages.h"
 
 namespace {
@@ -40,6 +42,15 @@ std::vector<int32_t> ExpectedIds()
     // Several files in one call, and the window following a source's settings.
     for (int32_t nId = 3040; nId <= 3044; ++nId) {
         ids.push_back(nId);
+    }
+    // The command line: its lines, wrong usage, --help, the password, around the
+    // jobs, info and check; then the window's command line, tooltip and progress value.
+    for (const auto& [nFirst, nLast] :
+         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3155}, std::pair{3160, 3171},
+          std::pair{3180, 3183}, std::pair{3200, 3204}, std::pair{3210, 3211}}) {
+        for (int32_t nId = nFirst; nId <= nLast; ++nId) {
+            ids.push_back(nId);
+        }
     }
     return ids;
 }
@@ -81,7 +92,8 @@ TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 }
 
 // snprintf in a host must find exactly the argument it is given, and a text
-// shown without formatting must not show a doubled percent sign.
+// shown without formatting must not show a doubled percent sign. Every other
+// format numbers its placeholders, so that a translation can reorder them.
 TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 {
     const std::map<int32_t, std::string> formats = {
@@ -94,9 +106,20 @@ TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
         const auto it = formats.find(nId);
         if (it != formats.end()) {
             EXPECT_EQ(Conversions(strText), it->second);
-        } else {
+        } else if (MessageArgumentKinds(static_cast<MessageId>(nId)).empty()) {
             EXPECT_EQ(strText.find('%'), std::string::npos);
+        } else {
+            EXPECT_EQ(Conversions(strText).find_first_not_of("123456789"), std::string::npos) << strText;
         }
+    }
+}
+
+// The code's calls are checked against what the build wrote for each message.
+TEST_F(MessageTable, GeneratedArgumentKindsAreWhatEachTextTakes)
+{
+    for (const auto& [nId, message] : s_catalogue) {
+        SCOPED_TRACE(nId);
+        EXPECT_EQ(MessageArgumentKinds(static_cast<MessageId>(nId)), PlaceholderKinds(message.strText));
     }
 }
 
