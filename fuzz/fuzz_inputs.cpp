@@ -6,6 +6,7 @@
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "format/trailer_byte_order.h"
+#include "testkit/reference_body.h"
 
 namespace {
 
