@@ -23,6 +23,21 @@ size_t PaddingCount(size_t nLength)
     return (kBlock - nLength % kBlock) % kBlock;
 }
 
+CBlowfish BlowfishFor(const std::string& strPassword, int32_t nType)
+{
+    const uint32_t anZero[2] = {0, 0};
+    return CBlowfish(KeyOf(strPassword), static_cast<uint32_t>(strPassword.size()), nType, anZero);
+}
+
+Bytes EncipherChunk(const CBlowfish& blowfish, int32_t nType, const unsigned char* pChunk, size_t nLength)
+{
+    Bytes chunk(pChunk, pChunk + nLength);
+    chunk.resize(nLength + PaddingCount(nLength), 0);
+    blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()),
+                     static_cast<BlowfishMode>(nType % 3));
+    return chunk;
+}
+
 }  // namespace
 
 Bytes ReferenceKeystreamChunk(int32_t nMethod, const std::string& strPassword, int32_t nType,
@@ -42,13 +57,7 @@ Bytes ReferenceKeystreamChunk(int32_t nMethod, const std::string& strPassword, i
 
 Bytes ReferenceBlowfishChunk(const std::string& strPassword, int32_t nType, const unsigned char* pChunk, size_t nLength)
 {
-    Bytes chunk(pChunk, pChunk + nLength);
-    chunk.resize(nLength + PaddingCount(nLength), 0);
-    const uint32_t anZero[2] = {0, 0};
-    const CBlowfish blowfish(KeyOf(strPassword), static_cast<uint32_t>(strPassword.size()), nType, anZero);
-    blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()),
-                     static_cast<BlowfishMode>(nType % 3));
-    return chunk;
+    return EncipherChunk(BlowfishFor(strPassword, nType), nType, pChunk, nLength);
 }
 
 // The key material (the password, or Blowfish's default key when it is empty) rotated
@@ -65,18 +74,36 @@ unsigned char ReferenceLeadingByte(const std::string& strPassword, int32_t nType
     return static_cast<unsigned char>(nMask ^ PaddingCount(nPlainLength));
 }
 
-Bytes ReferenceBody(int32_t nMethod, const std::string& strPassword, int32_t nType, const Bytes& plain)
+namespace {
+
+Bytes KeystreamBody(int32_t nMethod, const std::string& strPassword, int32_t nType, const Bytes& plain)
 {
     Bytes body;
-    if (nMethod == 2)
-        body.push_back(ReferenceLeadingByte(strPassword, nType, plain.size()));
-    const size_t nChunk = nMethod == 2 ? kBlowfishChunk : kKeystreamChunk;
-    for (size_t nFrom = 0; nFrom < plain.size(); nFrom += nChunk) {
-        const size_t nLength = std::min(nChunk, plain.size() - nFrom);
-        const Bytes chunk = nMethod == 2
-                                ? ReferenceBlowfishChunk(strPassword, nType, plain.data() + nFrom, nLength)
-                                : ReferenceKeystreamChunk(nMethod, strPassword, nType, plain.data() + nFrom, nLength);
+    for (size_t nFrom = 0; nFrom < plain.size(); nFrom += kKeystreamChunk) {
+        const size_t nLength = std::min(kKeystreamChunk, plain.size() - nFrom);
+        const Bytes chunk = ReferenceKeystreamChunk(nMethod, strPassword, nType, plain.data() + nFrom, nLength);
         body.insert(body.end(), chunk.begin(), chunk.end());
     }
     return body;
+}
+
+Bytes BlowfishBody(const std::string& strPassword, int32_t nType, const Bytes& plain)
+{
+    Bytes body = {ReferenceLeadingByte(strPassword, nType, plain.size())};
+    // Encrypt starts every call from the zero chaining block, so one key set-up serves
+    // every chunk as a new engine would; the fuzz round trip calls this for every input.
+    const CBlowfish blowfish = BlowfishFor(strPassword, nType);
+    for (size_t nFrom = 0; nFrom < plain.size(); nFrom += kBlowfishChunk) {
+        const size_t nLength = std::min(kBlowfishChunk, plain.size() - nFrom);
+        const Bytes chunk = EncipherChunk(blowfish, nType, plain.data() + nFrom, nLength);
+        body.insert(body.end(), chunk.begin(), chunk.end());
+    }
+    return body;
+}
+
+}  // namespace
+
+Bytes ReferenceBody(int32_t nMethod, const std::string& strPassword, int32_t nType, const Bytes& plain)
+{
+    return nMethod == 2 ? BlowfishBody(strPassword, nType, plain) : KeystreamBody(nMethod, strPassword, nType, plain);
 }
