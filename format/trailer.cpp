@@ -8,10 +8,10 @@
 
 #include "base/secure_wipe.h"
 #include "cipher/blowfish/blowfish.h"
-#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "files/file_io.h"
+#include "format/trailer_byte_order.h"
 
 namespace {
 

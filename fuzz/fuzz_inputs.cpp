@@ -3,9 +3,10 @@
 #include <algorithm>
 
 #include "cipher/blowfish/blowfish.h"
-#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
+#include "format/trailer_byte_order.h"
+#include "testkit/reference_body.h"
 
 namespace {
 

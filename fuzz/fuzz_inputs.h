@@ -6,11 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "jobs/job_settings.h"
-
-using Bytes = std::vector<unsigned char>;
+#include "testkit/bytes.h"
 
 // --- the trailer readers ------------------------------------------------------
 // [placement][rest...]. The readers only seek, so the large placements are sparse
@@ -98,10 +96,6 @@ bool ParseJobInput(const uint8_t* pData, size_t nSize, JobInput& input);
 constexpr size_t kRoundTripHeader = 4;
 constexpr uint8_t kShapeChunkEdge = 0x80;
 constexpr uint8_t kVariationForce = 0x04;
-// Chunk lengths of the format: the keystream restarts every 32,767 bytes, the
-// Blowfish chains every 32,768.
-constexpr size_t kKeystreamChunk = 32767;
-constexpr size_t kBlowfishChunk = 32768;
 
 enum class ChangedSetting { Password, Type, Method };
 

@@ -17,8 +17,8 @@
 #include "fuzz/fuzz_inputs.h"
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_job.h"
-#include "fuzz/reference_body.h"
 #include "res/message_ids.h"
+#include "testkit/reference_body.h"
 
 namespace {
 
@@ -115,10 +115,11 @@ void CheckKeystreamBody(const RoundTripInput& input, const Bytes& encrypted)
         checkChunk(nLastFrom);
 }
 
+// From the leading byte on: its mask, too, comes from the password and the type.
 void CheckBlowfishBody(const RoundTripInput& input, const Bytes& encrypted)
 {
-    const Bytes expected = ReferenceBlowfishBody(input.strPassword, input.type.nValue, input.content);
-    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), encrypted.begin() + 1));
+    const Bytes expected = ReferenceBody(2, input.strPassword, input.type.nValue, input.content);
+    FUZZ_CHECK(std::equal(expected.begin(), expected.end(), encrypted.begin()));
 }
 
 JobSettings WithOneChange(const RoundTripInput& input, JobSettings settings)

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-using Bytes = std::vector<unsigned char>;
+#include "testkit/bytes.h"
 
 // One test vector: the named fields of one paragraph of a vector file.
 struct VectorRecord {

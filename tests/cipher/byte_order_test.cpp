@@ -21,7 +21,6 @@ TEST(ByteOrder, EachFourByteOrderPlacesTheBytesAsItsFormatHasThem)
     } rows[] = {
         {"big-endian", StoreBigEndian, LoadBigEndian, {0x11, 0x22, 0x33, 0x44}},
         {"little-endian", StoreLittleEndian, LoadLittleEndian, {0x44, 0x33, 0x22, 0x11}},
-        {"small trailer", StoreSmallTrailerLength, LoadSmallTrailerLength, {0x22, 0x33, 0x44, 0x11}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.pszName);
@@ -30,15 +29,6 @@ TEST(ByteOrder, EachFourByteOrderPlacesTheBytesAsItsFormatHasThem)
         EXPECT_EQ(stored, row.bytes);
         EXPECT_EQ(row.load(row.bytes.data()), n);
     }
-}
-
-TEST(ByteOrder, LittleEndian64KeepsAllEightBytes)
-{
-    const std::array<unsigned char, 8> expected = {0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0xF1};
-    std::array<unsigned char, 8> stored{};
-    StoreLittleEndian64(0xF122334455667788ull, stored.data());
-    EXPECT_EQ(stored, expected);
-    EXPECT_EQ(LoadLittleEndian64(expected.data()), 0xF122334455667788ull);
 }
 
 }  // namespace

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "cipher/block_keystream_cipher.h"
 #include "cipher/chunk_keystream.h"
 #include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
 #include "cipher/xor_bytes.h"
-#include "testkit/vector_file.h"
+#include "testkit/reference_body.h"
 #include "tests/support/test_bytes.h"
 
 namespace {
@@ -24,22 +23,6 @@ std::string RandomPassword(size_t nLength, std::mt19937& rng)
     for (auto& c : str)
         c = static_cast<char>(1 + rng() % 255);
     return str;
-}
-
-// What the jobs did before: a new engine for the chunk, as the reference.
-Bytes ReferenceChunk(int32_t nMethod, const std::string& strPassword, int32_t nType, Bytes data)
-{
-    const auto nLength = static_cast<int32_t>(data.size());
-    if (nMethod == 0) {
-        CBlockKeystreamCipher engine(strPassword.empty() ? nullptr
-                                                         : reinterpret_cast<const unsigned char*>(strPassword.data()),
-                                     static_cast<uint32_t>(strPassword.size()), nType);
-        engine.Process(data.data(), nLength);
-    } else {
-        CLfsrCipher engine;
-        engine.Process(strPassword.c_str(), data.data(), nLength, nType);
-    }
-    return data;
 }
 
 struct StreamCase {
@@ -67,7 +50,7 @@ TEST_P(ChunkKeystreamMatchesEngine, ForEveryLengthTypeAndPassword)
                 const Bytes plain = RandomBytes(static_cast<size_t>(nLength), rng);
                 Bytes data = plain;
                 stream.Apply(data.data(), nLength);
-                ASSERT_EQ(data, ReferenceChunk(nMethod, strPassword, nType, plain))
+                ASSERT_EQ(data, ReferenceKeystreamChunk(nMethod, strPassword, nType, plain.data(), plain.size()))
                     << "method " << nMethod << ", password of " << nPasswordLength << " bytes, type " << nType
                     << ", chunk " << nLength << " of " << nChunkLength;
             }

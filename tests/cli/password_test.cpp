@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "tests/cli/terminal_session.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -41,11 +42,7 @@ protected:
     // What the job makes of plain with this password.
     Bytes EncryptedWith(const std::string& strPassword) const
     {
-        CRecordingHost host;
-        RunOneJob(MakeSettings(m_folder / "plain", m_folder / "expected", strPassword, TypeIndex(0),
-                               Method::BlockKeystream, Direction::Encrypt),
-                  host);
-        return ReadFile(m_folder / "expected");
+        return EncryptedBytes(ReadFile(m_folder / "plain"), strPassword, TypeIndex(0), Method::BlockKeystream);
     }
 
     // Answers both prompts with kSecret and checks the job's output.

@@ -15,6 +15,7 @@
 #include "files/file_layer.h"
 #include "testkit/faulty_file_layer.h"
 #include "testkit/memory_file_layer.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -276,14 +277,7 @@ Bytes JobSource(const JobCase& row)
     const Bytes plain = PatternBytes(40000, 7);
     if (row.direction == Direction::Encrypt || row.bTrailerlessSource)
         return plain;
-    CTempFolder folder;
-    WriteFile(folder / "plain", plain);
-    CRecordingHost host;
-    EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", "memory", TypeIndex(3),
-                                     MethodWithNumber(row.nMethod), Direction::Encrypt),
-                        host),
-              JobOutcome::Done);
-    return ReadFile(folder / "enc");
+    return EncryptedBytes(plain, "memory", TypeIndex(3), MethodWithNumber(row.nMethod));
 }
 
 const Bytes kEarlier = {'o', 'l', 'd'};

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "cipher/blowfish/blowfish.h"
-#include "cipher/byte_order.h"
 #include "cipher/md5.h"
 #include "cipher/rotate.h"
 #include "format/runtime_random.h"
 #include "format/trailer.h"
+#include "format/trailer_byte_order.h"
 #include "tests/support/job_test_support.h"
 
 namespace {

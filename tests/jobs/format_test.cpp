@@ -3,11 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "cipher/block_keystream_cipher.h"
-#include "cipher/blowfish/blowfish.h"
-#include "cipher/lfsr_cipher.h"
-#include "cipher/rotate.h"
 #include "res/message_ids.h"
+#include "testkit/reference_body.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -21,42 +19,22 @@ Bytes Slice(const Bytes& bytes, size_t nFrom, size_t nLength)
 }
 
 // One fresh keystream engine over all of data.
-Bytes KeystreamOnce(int32_t nMethod, int32_t nType, Bytes data)
+Bytes KeystreamOnce(int32_t nMethod, int32_t nType, const Bytes& data)
 {
-    const std::string strPassword = kPassword;
-    if (nMethod == 0) {
-        CBlockKeystreamCipher engine(reinterpret_cast<const unsigned char*>(strPassword.data()),
-                                     static_cast<uint32_t>(strPassword.size()), nType);
-        engine.Process(data.data(), static_cast<int32_t>(data.size()));
-    } else {
-        CLfsrCipher engine;
-        engine.Process(strPassword.c_str(), data.data(), static_cast<int32_t>(data.size()), nType);
-    }
-    return data;
+    return ReferenceKeystreamChunk(nMethod, kPassword, nType, data.data(), data.size());
 }
 
 // One fresh Blowfish object over data padded with zero bytes to whole blocks.
-Bytes BlowfishOnce(int32_t nType, Bytes data)
+Bytes BlowfishOnce(int32_t nType, const Bytes& data)
 {
-    data.resize((data.size() + 7) / 8 * 8, 0);
-    const uint32_t anZero[2] = {0, 0};
-    CBlowfish blowfish(reinterpret_cast<const unsigned char*>(kPassword), sizeof kPassword - 1, nType, anZero);
-    blowfish.Encrypt(data.data(), data.data(), static_cast<uint32_t>(data.size()),
-                     static_cast<BlowfishMode>(nType % 3));
-    return data;
+    return ReferenceBlowfishChunk(kPassword, nType, data.data(), data.size());
 }
 
 class FormatTest : public testing::Test {
 protected:
-    Bytes Encrypt(const Bytes& plain, int32_t nMethod, int32_t nType, const std::string& strPassword = kPassword)
+    static Bytes Encrypt(const Bytes& plain, int32_t nMethod, int32_t nType, const std::string& strPassword = kPassword)
     {
-        WriteFile(m_folder / "plain", plain);
-        CRecordingHost host;
-        EXPECT_EQ(RunOneJob(MakeSettings(m_folder / "plain", m_folder / "enc", strPassword, TypeIndex(nType),
-                                         MethodWithNumber(nMethod), Direction::Encrypt),
-                            host),
-                  JobOutcome::Done);
-        return ReadFile(m_folder / "enc");
+        return EncryptedBytes(plain, strPassword, TypeIndex(nType), MethodWithNumber(nMethod));
     }
 
     // Forced: the sources here carry no trailer on purpose, so that the body's own
@@ -129,14 +107,7 @@ class LeadingByte : public FormatTest, public testing::WithParamInterface<MaskCa
 TEST_P(LeadingByte, IsThePaddingCountMaskedByTheKeyMaterial)
 {
     const MaskCase& param = GetParam();
-    Bytes material = param.strPassword.empty() ? Bytes(g_abBlowfishDefaultKey, g_abBlowfishDefaultKey + 18)
-                                               : Bytes(param.strPassword.begin(), param.strPassword.end());
-    for (int32_t k = 0; k < param.nType; ++k)
-        RotateBufferLeft(material.data(), static_cast<int32_t>(material.size()));
-    unsigned char nMask = g_abBlowfishDefaultKey[param.nType];
-    for (unsigned char byte : material)
-        nMask ^= byte;
-
+    const unsigned char nMask = ReferenceLeadingByte(param.strPassword, param.nType, 0);
     EXPECT_EQ(Encrypt(PatternBytes(8), 2, param.nType, param.strPassword)[0], nMask) << "P = 0";
     EXPECT_EQ(Encrypt(PatternBytes(9), 2, param.nType, param.strPassword)[0], nMask ^ 7) << "P = 7";
     EXPECT_EQ(Encrypt(PatternBytes(13), 2, param.nType, param.strPassword)[0], nMask ^ 3) << "P = 3";

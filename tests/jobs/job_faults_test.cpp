@@ -17,6 +17,7 @@
 #include "files/file_layer.h"
 #include "res/message_ids.h"
 #include "testkit/faulty_file_layer.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -237,11 +238,7 @@ protected:
 
     Bytes ExpectedOutput(int32_t nMethod = 0)
     {
-        CRecordingHost host;
-        EXPECT_EQ(Encrypt(m_folder / "reference", host, nMethod), JobOutcome::Done);
-        Bytes bytes = ReadFile(m_folder / "reference");
-        std::remove((m_folder / "reference").c_str());
-        return bytes;
+        return EncryptedBytes(ReadFile(Source()), kPassword, TypeIndex(2), MethodWithNumber(nMethod));
     }
 
     CTempFolder m_folder;

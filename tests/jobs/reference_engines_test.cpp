@@ -12,22 +12,18 @@
 #include <string>
 #include <tuple>
 
-#include "cipher/block_keystream_cipher.h"
-#include "cipher/blowfish/blowfish.h"
 #include "cipher/blowfish/blowfish_paths.h"
-#include "cipher/lfsr_cipher.h"
 #include "cipher/progress.h"
 #include "files/file_layer.h"
 #include "pipeline/chunk_pipeline.h"
 #include "pipeline/worker_pool.h"
 #include "res/message_ids.h"
 #include "testkit/faulty_file_layer.h"
+#include "testkit/reference_body.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
-
-constexpr size_t kKeystreamChunk = 32767;
-constexpr size_t kBlowfishChunk = 32768;
 
 std::string RandomPassword(std::mt19937& rng)
 {
@@ -35,35 +31,6 @@ std::string RandomPassword(std::mt19937& rng)
     for (auto& c : str)
         c = static_cast<char>(1 + rng() % 255);
     return str;
-}
-
-// The encrypted body as the format defines it: a fresh engine for every chunk.
-Bytes ReferenceBody(const Bytes& plain, int32_t nMethod, int32_t nType, const std::string& strPassword)
-{
-    Bytes body;
-    const auto* pKey = reinterpret_cast<const unsigned char*>(strPassword.data());
-    const auto nKeyLength = static_cast<uint32_t>(strPassword.size());
-    const size_t nChunk = nMethod == 2 ? kBlowfishChunk : kKeystreamChunk;
-    for (size_t nFrom = 0; nFrom < plain.size(); nFrom += nChunk) {
-        Bytes chunk(plain.begin() + static_cast<ptrdiff_t>(nFrom),
-                    plain.begin() + static_cast<ptrdiff_t>(std::min(plain.size(), nFrom + nChunk)));
-        const auto nLength = static_cast<int32_t>(chunk.size());
-        if (nMethod == 0) {
-            CBlockKeystreamCipher engine(pKey, nKeyLength, nType);
-            engine.Process(chunk.data(), nLength);
-        } else if (nMethod == 1) {
-            CLfsrCipher engine;
-            engine.Process(strPassword.c_str(), chunk.data(), nLength, nType);
-        } else {
-            chunk.resize((chunk.size() + 7) / 8 * 8, 0);
-            const uint32_t anZero[2] = {0, 0};
-            const CBlowfish blowfish(pKey, nKeyLength, nType, anZero);
-            blowfish.Encrypt(chunk.data(), chunk.data(), static_cast<uint32_t>(chunk.size()),
-                             static_cast<BlowfishMode>(nType % 3));
-        }
-        body.insert(body.end(), chunk.begin(), chunk.end());
-    }
-    return body;
 }
 
 struct BodyCase {
@@ -77,30 +44,16 @@ TEST_P(JobsMatchReferenceEngines, ChunkByChunkInBothDirections)
 {
     const auto [nMethod, nPlain] = GetParam();
     std::mt19937 rng(static_cast<unsigned>(nMethod * 7919 + nPlain));
-    CTempFolder folder;
     const Bytes plain = PatternBytes(nPlain, static_cast<uint32_t>(nPlain));
-    WriteFile(folder / "plain", plain);
     // An odd and an even type: they pick the rotation directions and, for method 2, the mode.
     for (const int32_t nType : {static_cast<int32_t>(rng() % 15), 5, 12}) {
         const std::string strPassword = RandomPassword(rng);
         SCOPED_TRACE(testing::Message() << "method " << nMethod << ", " << nPlain << " bytes, type " << nType);
-        CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(nType),
-                                         MethodWithNumber(nMethod), Direction::Encrypt),
-                            host),
-                  JobOutcome::Done);
-        const Bytes encrypted = ReadFile(folder / "enc");
-        const size_t nBodyStart = nMethod == 2 ? 1 : 0;  // method 2's leading byte
-        const Bytes expected = ReferenceBody(plain, nMethod, nType, strPassword);
-        ASSERT_GE(encrypted.size(), nBodyStart + expected.size());
-        EXPECT_TRUE(
-            std::equal(expected.begin(), expected.end(), encrypted.begin() + static_cast<ptrdiff_t>(nBodyStart)));
-
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, TypeIndex(nType),
-                                         MethodWithNumber(nMethod), Direction::Decrypt),
-                            host),
-                  JobOutcome::Done);
-        EXPECT_TRUE(ReadFile(folder / "dec") == plain);
+        const Bytes encrypted = EncryptedBytes(plain, strPassword, TypeIndex(nType), MethodWithNumber(nMethod));
+        const Bytes expected = ReferenceBody(nMethod, strPassword, nType, plain);
+        ASSERT_GE(encrypted.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin()));
+        EXPECT_TRUE(DecryptedBytes(encrypted, strPassword, TypeIndex(nType), MethodWithNumber(nMethod)) == plain);
     }
 }
 
@@ -194,27 +147,15 @@ TEST_P(BlowfishJobOnEveryPath, MatchesTheReferenceInEveryModeAndBothDirections)
                  {(kBatch + 1) * kBlowfishChunk + 1, 0},
                  {(kBatch + 5) * kBlowfishChunk + 4, 7},
                  {(2 * kBatch + 6) * kBlowfishChunk + 6, 2}};
-    CTempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.nPlain << " bytes, type " << c.nType);
         const Bytes plain = PatternBytes(c.nPlain, static_cast<uint32_t>(c.nPlain));
-        WriteFile(folder / "plain", plain);
         const std::string strPassword = "lanes " + std::to_string(c.nType);
-        CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(c.nType),
-                                         Method::Blowfish, Direction::Encrypt),
-                            host),
-                  JobOutcome::Done);
-        const Bytes encrypted = ReadFile(folder / "enc");
-        const Bytes expected = ReferenceBody(plain, 2, c.nType, strPassword);
-        ASSERT_GE(encrypted.size(), 1 + expected.size());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin() + 1));
-
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "dec", strPassword, TypeIndex(c.nType),
-                                         Method::Blowfish, Direction::Decrypt),
-                            host),
-                  JobOutcome::Done);
-        EXPECT_TRUE(ReadFile(folder / "dec") == plain);
+        const Bytes encrypted = EncryptedBytes(plain, strPassword, TypeIndex(c.nType), Method::Blowfish);
+        const Bytes expected = ReferenceBody(2, strPassword, c.nType, plain);
+        ASSERT_GE(encrypted.size(), expected.size());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), encrypted.begin()));
+        EXPECT_TRUE(DecryptedBytes(encrypted, strPassword, TypeIndex(c.nType), Method::Blowfish) == plain);
     }
 }
 

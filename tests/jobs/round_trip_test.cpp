@@ -5,7 +5,7 @@
 
 #include <tuple>
 
-#include "res/message_ids.h"
+#include "tests/support/job_output.h"
 #include "tests/support/job_test_support.h"
 
 namespace {
@@ -37,28 +37,15 @@ TEST_P(RoundTrip, EncryptedSizeFollowsTheFormatAndDecryptingRestoresTheSource)
 {
     const auto [nMethod, nType] = GetParam();
     const std::string strPassword = PasswordForType(nType);
-    CTempFolder folder;
     for (size_t nSize : kSizes) {
         SCOPED_TRACE(testing::Message() << "size " << nSize);
         const Bytes plain = PatternBytes(nSize, static_cast<uint32_t>(nSize + 1));
-        WriteFile(folder / "plain", plain);
-        CRecordingHost host;
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "enc", strPassword, TypeIndex(nType),
-                                         MethodWithNumber(nMethod), Direction::Encrypt),
-                            host),
-                  JobOutcome::Done);
-        const Bytes encrypted = ReadFile(folder / "enc");
-        EXPECT_EQ(encrypted.size(), EncryptedSize(nMethod, nSize, strPassword));
+        const Bytes encrypted = EncryptedBytes(plain, strPassword, TypeIndex(nType), MethodWithNumber(nMethod));
+        ASSERT_EQ(encrypted.size(), EncryptedSize(nMethod, nSize, strPassword));
         if (nSize >= 16) {
             EXPECT_NE(Bytes(encrypted.begin(), encrypted.begin() + 16), Bytes(plain.begin(), plain.begin() + 16));
         }
-
-        ASSERT_EQ(RunOneJob(MakeSettings(folder / "enc", folder / "back", strPassword, TypeIndex(nType),
-                                         MethodWithNumber(nMethod), Direction::Decrypt),
-                            host),
-                  JobOutcome::Done);
-        EXPECT_EQ(ReadFile(folder / "back"), plain);
-        EXPECT_EQ(host.MessageIds(), (std::vector<int>{MSG_JOB_DONE, MSG_JOB_DONE}));
+        EXPECT_EQ(DecryptedBytes(encrypted, strPassword, TypeIndex(nType), MethodWithNumber(nMethod)), plain);
     }
 }
 

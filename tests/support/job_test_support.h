@@ -14,8 +14,7 @@
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
 #include "jobs/jobs.h"
-
-using Bytes = std::vector<unsigned char>;
+#include "testkit/bytes.h"
 
 // Everything a job told its host, in order.
 class CRecordingHost : public IJobHost {
