@@ -129,7 +129,9 @@ void FinishReadingSource(CJobContext& context, CLayerFile& source);
 class CJobOutput {
 public:
     explicit CJobOutput(CJobContext& context);
-    // 3008; 3025 for a FIFO without a reader, unless the host announces the wait.
+    // 3008; 3025 for a FIFO without a reader, unless the host announces the wait;
+    // MSG_DEST_PLANTED_STREAM for a FIFO or device that another user left in a
+    // shared folder.
     void Open();
     // 3016; nothing once a stop was requested (the job ends instead).
     void Write(const unsigned char* pData, size_t nLength);
