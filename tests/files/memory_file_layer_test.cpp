@@ -139,10 +139,10 @@ public:
 
         const int nPlace = File("open folder as a place", Open("moved", O_PATH | O_DIRECTORY, 0));
         const int nFlags = m_layer.GetStatusFlags(nPlace);
-        Note("opened as a place", (nFlags & O_PATH) == O_PATH ? "yes" : "no");
+        Note("opened as a place", std::string((nFlags & O_PATH) == O_PATH ? "yes" : "no"));
         Note("sync a place", m_layer.FileSync(nPlace));
         Note("read a place", m_layer.Read(nPlace, &status, 1));
-        Note("status of a place", S_ISDIR(ModeOf(nPlace)) ? "folder" : "other");
+        Note("status of a place", std::string(S_ISDIR(ModeOf(nPlace)) ? "folder" : "other"));
         const int nMade =
             File("create through a place", m_layer.OpenAt(nPlace, "p", O_WRONLY | O_CREAT | O_EXCL, 0600));
         Note("close made", m_layer.Close(nMade));
