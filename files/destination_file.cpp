@@ -75,11 +75,8 @@ void CDestinationFile::SetFolder(int nFolder)
 
 int CDestinationFile::RefuseExisting(const std::string& strPath)
 {
-    if (m_folder.Get() < 0) {
-        const std::string strFolder = FolderOf(strPath);
-        if (const int nError = m_folder.Open(AT_FDCWD, strFolder.empty() ? "." : strFolder); nError != 0)
-            return nError;
-    }
+    if (const int nError = HoldFolderOf(strPath, m_folder); nError != 0)
+        return nError;
     // Not even a link is followed: whatever the name stands for now stays.
     struct stat existing {};
     if (m_layer.StatusAt(m_folder.Get(), NameOf(strPath).c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)

@@ -24,13 +24,6 @@ bool NamesAFolder(const std::string& strName)
     return strName.empty() || strName == "." || strName == "..";
 }
 
-// The folder to open for strPath's name: its folder part, or the working folder.
-std::string FolderToOpen(const std::string& strPath)
-{
-    const std::string strFolder = FolderOf(strPath);
-    return strFolder.empty() ? "." : strFolder;
-}
-
 // The text of the link strName in nFolder; its errno on failure.
 int ReadLinkText(IFileLayer& layer, int nFolder, const std::string& strName, std::string& strText)
 {
@@ -48,6 +41,26 @@ void LookUpName(IFileLayer& layer, const CDestinationFolder& folder, Destination
     place.bExists = layer.StatusAt(folder.Get(), place.strName.c_str(), &place.status, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// Follows the link at place.strName in folder one step: its text's folder becomes
+// folder, its last part place.strName, unless it names a descriptor of this
+// process (place.nDescriptor). 0, or the errno that refuses the link.
+int StepThroughLink(IFileLayer& layer, CDestinationFolder& folder, DestinationPlace& place, std::string& strSpelling)
+{
+    if (BelongsToSomeoneElse(folder, place.status.st_uid))
+        return EACCES;
+    std::string strText;
+    if (const int nError = ReadLinkText(layer, folder.Get(), place.strName, strText); nError != 0)
+        return nError;
+    const bool bAbsolute = strText.front() == '/';
+    strSpelling = bAbsolute ? strText : FolderOf(strSpelling) + strText;
+    place.nDescriptor = DescriptorNamedBy(layer, strSpelling);
+    if (place.nDescriptor >= 0)
+        return 0;
+    place.strName = NameOf(strText);
+    const std::string strFolder = FolderOf(strText);
+    return strFolder.empty() ? 0 : folder.Open(bAbsolute ? AT_FDCWD : folder.Get(), strFolder);
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& strPath)
@@ -60,6 +73,14 @@ std::string NameOf(const std::string& strPath)
 {
     const size_t nSlash = strPath.rfind('/');
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
+}
+
+int HoldFolderOf(const std::string& strPath, CDestinationFolder& folder)
+{
+    if (folder.Get() >= 0)
+        return 0;
+    const std::string strFolder = FolderOf(strPath);
+    return folder.Open(AT_FDCWD, strFolder.empty() ? "." : strFolder);
 }
 
 bool IsPlantedInSharedFolder(const CDestinationFolder& folder, const struct stat& status)
@@ -76,10 +97,9 @@ DestinationPlace FollowDestinationLinks(IFileLayer& layer, const std::string& st
     place.nDescriptor = DescriptorNamedBy(layer, strSpelling);
     if (place.nDescriptor >= 0)
         return place;
-    if (folder.Get() < 0)
-        place.nError = folder.Open(AT_FDCWD, FolderToOpen(strPath));
+    place.nError = HoldFolderOf(strPath, folder);
     place.strName = NameOf(strPath);
-    for (int nHop = 0; place.nError == 0; ++nHop) {
+    for (int nHop = 0; place.nError == 0 && place.nDescriptor < 0; ++nHop) {
         if (NamesAFolder(place.strName)) {
             place.nError = EISDIR;
             break;
@@ -91,25 +111,7 @@ DestinationPlace FollowDestinationLinks(IFileLayer& layer, const std::string& st
             place.bOpenAsIs = true;
             break;
         }
-        if (nHop == kMaxLinkHops) {
-            place.nError = ELOOP;
-            break;
-        }
-        if (BelongsToSomeoneElse(folder, place.status.st_uid)) {
-            place.nError = EACCES;
-            break;
-        }
-        std::string strText;
-        if ((place.nError = ReadLinkText(layer, folder.Get(), place.strName, strText)) != 0)
-            break;
-        const bool bAbsolute = strText.front() == '/';
-        strSpelling = bAbsolute ? strText : FolderOf(strSpelling) + strText;
-        place.nDescriptor = DescriptorNamedBy(layer, strSpelling);
-        if (place.nDescriptor >= 0)
-            break;
-        if (!FolderOf(strText).empty())
-            place.nError = folder.Open(bAbsolute ? AT_FDCWD : folder.Get(), FolderOf(strText));
-        place.strName = NameOf(strText);
+        place.nError = nHop == kMaxLinkHops ? ELOOP : StepThroughLink(layer, folder, place, strSpelling);
     }
     return place;
 }

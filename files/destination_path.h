@@ -31,6 +31,10 @@ std::string FolderOf(const std::string& strPath);
 // The last part of strPath, after its last slash.
 std::string NameOf(const std::string& strPath);
 
+// Unless folder holds one already (lent by the caller), opens the folder that
+// strPath's name is in (the working folder for a bare name). 0 or the errno.
+int HoldFolderOf(const std::string& strPath, CDestinationFolder& folder);
+
 // A file that exists in a sticky folder that anyone may write, and belongs to
 // neither the caller nor the folder's owner: planted there by someone else, so
 // neither to be replaced nor to be written (the system refuses to open such a
