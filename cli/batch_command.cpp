@@ -1,6 +1,7 @@
 #include "cli/batch_command.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +17,8 @@
 #include "cli/cli_host.h"
 #include "cli/job_command.h"
 #include "cli/password_source.h"
+#include "files/destination_folder.h"
+#include "files/file_io.h"
 #include "files/file_layer.h"
 #include "files/interrupt_cleanup.h"
 #include "format/output_names.h"
@@ -27,15 +30,13 @@ namespace {
 
 using FileIdentity = std::pair<dev_t, ino_t>;
 
-// Checked before the password is asked for, so that nobody types it for nothing.
-JobError CheckDestinationFolder(const std::string& strFolder)
+// Opened once for the whole call, before the password is asked for (so that
+// nobody types it for nothing): every output lands in this folder, whatever its
+// path comes to stand for while the jobs run.
+JobError OpenBatchFolder(const std::string& strFolder, int& nFolder)
 {
-    struct stat status {};
-    if (stat(strFolder.c_str(), &status) != 0)
-        return JobError{MSG_DEST_FOLDER_UNUSABLE, strFolder, errno};
-    if (!S_ISDIR(status.st_mode))
-        return JobError{MSG_DEST_FOLDER_UNUSABLE, strFolder, ENOTDIR};
-    return {};
+    nFolder = OpenDestinationFolder(PosixFileLayer(), AT_FDCWD, strFolder);
+    return nFolder >= 0 ? JobError{} : JobError{MSG_DEST_FOLDER_UNUSABLE, strFolder, errno};
 }
 
 // The files the sources are now; one that cannot be looked at has no job to
@@ -51,16 +52,17 @@ std::set<FileIdentity> SourceIdentities(const std::vector<std::string>& sources)
     return identities;
 }
 
-bool IsOneOf(const std::string& strPath, const std::set<FileIdentity>& identities)
+bool IsOneOf(int nFolder, const std::string& strName, const std::set<FileIdentity>& identities)
 {
     struct stat status {};
-    return stat(strPath.c_str(), &status) == 0 && identities.count({status.st_dev, status.st_ino}) != 0;
+    return PosixFileLayer().StatusAt(nFolder, strName.c_str(), &status, 0) == 0 &&
+           identities.count({status.st_dev, status.st_ino}) != 0;
 }
 
 class CBatch {
 public:
-    CBatch(const CliOptions& options, std::string& strPassword)
-        : m_options(options), m_strPassword(strPassword),
+    CBatch(const CliOptions& options, int nFolder, std::string& strPassword)
+        : m_options(options), m_nFolder(nFolder), m_strPassword(strPassword),
           m_host(!options.bQuiet && isatty(STDERR_FILENO) != 0, options.bQuiet),
           m_sources(SourceIdentities(options.files))
     {
@@ -100,6 +102,7 @@ private:
     bool RunOne(const std::string& strSource)
     {
         const bool bEncrypting = m_options.command == CliCommand::Encrypt;
+        const std::string strName = BatchDestinationName(strSource, bEncrypting);
         const std::string strDest = BatchDestination(m_options.strToDir, strSource, bEncrypting);
         m_host.NameJob(strSource, strDest);
         // Two sources of one name in different folders: the first one's output
@@ -107,11 +110,12 @@ private:
         if (!m_destinations.insert(strDest).second)
             return Refuse(JobError{MSG_DEST_TAKEN_IN_CALL, strSource, 0});
         // The source is never changed, whichever job of the call it belongs to.
-        if (IsOneOf(strDest, m_sources))
+        if (IsOneOf(m_nFolder, strName, m_sources))
             return Refuse(JobError{MSG_DEST_IS_A_SOURCE, strDest, 0});
 
         JobSettings settings = JobSettingsFor(m_options, strSource, strDest);
         settings.bKeepExisting = !m_options.bForceOverwrite;
+        settings.nDestFolder = m_nFolder;
         settings.strPassword = m_strPassword;
         std::atomic<bool> bBusy{false};
         const JobOutcome outcome = RunJob(settings, m_host, PosixFileLayer(), bBusy);
@@ -122,6 +126,7 @@ private:
     }
 
     const CliOptions& m_options;
+    const int m_nFolder;  // --to-dir's folder, open for the whole call
     const std::string& m_strPassword;
     CCliHost m_host;
     const std::set<FileIdentity> m_sources;
@@ -135,17 +140,19 @@ private:
 
 int RunBatch(const CliOptions& options)
 {
-    if (const JobError problem = CheckDestinationFolder(options.strToDir); problem.nMessageId != 0) {
+    int nFolder = -1;
+    if (const JobError problem = OpenBatchFolder(options.strToDir, nFolder); problem.nMessageId != 0) {
         PrintProblem(ErrorLine(problem));
         return kExitFailed;
     }
+    const CLayerFile folder(PosixFileLayer(), nFolder);
     std::string strPassword;
     std::string strProblem;
     if (!ObtainPassword(options.strPasswordFile, options.command == CliCommand::Encrypt, strPassword, strProblem)) {
         PrintProblem(strProblem);
         return kExitFailed;
     }
-    CBatch batch(options, strPassword);
+    CBatch batch(options, folder.Get(), strPassword);
     batch.RunAll();
     SecureWipe(strPassword);
     batch.PrintSummary();

@@ -1,5 +1,7 @@
 #include "files/descriptor_path.h"
 
+#include <fcntl.h>
+
 #include <charconv>
 
 namespace {
@@ -35,11 +37,11 @@ bool SameFile(const struct stat& a, const struct stat& b)
 bool IsOwnDescriptorFolder(IFileLayer& layer, const std::string& strFolder)
 {
     struct stat folder {};
-    if (layer.PathStatus(strFolder.c_str(), &folder) != 0)
+    if (layer.StatusAt(AT_FDCWD, strFolder.c_str(), &folder, 0) != 0)
         return false;
     for (const char* pszOwn : {"/proc/self/fd", "/proc/thread-self/fd"}) {
         struct stat own {};
-        if (layer.PathStatus(pszOwn, &own) == 0 && SameFile(folder, own))
+        if (layer.StatusAt(AT_FDCWD, pszOwn, &own, 0) == 0 && SameFile(folder, own))
             return true;
     }
     return false;
@@ -60,11 +62,10 @@ int DescriptorNamedBy(IFileLayer& layer, const std::string& strPath)
     return IsOwnDescriptorFolder(layer, nSlash == 0 ? "/" : strPath.substr(0, nSlash)) ? nNumber : -1;
 }
 
-bool IsProcessFileSystemLink(IFileLayer& layer, const std::string& strPath)
+bool IsProcessFileSystemLink(IFileLayer& layer, const struct stat& link)
 {
-    struct stat link {};
     struct stat proc {};
     // /proc/self is itself a link of that file system, when it is mounted.
-    return layer.LinkStatus(strPath.c_str(), &link) == 0 && S_ISLNK(link.st_mode) &&
-           layer.LinkStatus("/proc/self", &proc) == 0 && S_ISLNK(proc.st_mode) && link.st_dev == proc.st_dev;
+    return S_ISLNK(link.st_mode) && layer.StatusAt(AT_FDCWD, "/proc/self", &proc, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(proc.st_mode) && link.st_dev == proc.st_dev;
 }

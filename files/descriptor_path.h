@@ -1,4 +1,6 @@
 #pragma once
+#include <sys/stat.h>
+
 #include <string>
 
 #include "files/file_layer.h"
@@ -11,6 +13,7 @@
 // writes the descriptor itself, as the shell set it up.
 int DescriptorNamedBy(IFileLayer& layer, const std::string& strPath);
 
-// Whether strPath is a link of the process file system (/proc), whose text the
-// system resolves in its own way: such a link is opened, never followed by hand.
-bool IsProcessFileSystemLink(IFileLayer& layer, const std::string& strPath);
+// Whether a link, by its status (not followed), is one of the process file system
+// (/proc), whose text the system resolves in its own way: such a link is opened,
+// never followed by hand.
+bool IsProcessFileSystemLink(IFileLayer& layer, const struct stat& link);

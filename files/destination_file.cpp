@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -22,22 +23,10 @@ constexpr int kMaxNameAttempts = 100;
 // Room left in a file name for the dot, the suffix and the tag.
 constexpr size_t kMaxBaseInTemporaryName = 200;
 
-std::string NameOf(const std::string& strPath)
-{
-    const size_t nSlash = strPath.rfind('/');
-    return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
-}
-
-std::string FolderToOpen(const std::string& strPath)
-{
-    const std::string strFolder = FolderOf(strPath);
-    return strFolder.empty() ? "." : strFolder;
-}
-
-// Hidden, next to the destination (so that the rename stays on one file system),
-// and unlikely to meet another writer's name; O_EXCL (or link's EEXIST) settles
-// any meeting.
-std::string TemporaryNameFor(const std::string& strTarget, int nAttempt)
+// Hidden, in the destination's folder (so that the rename stays on one file
+// system), and unlikely to meet another writer's name; O_EXCL (or link's EEXIST)
+// settles any meeting.
+std::string TemporaryNameFor(const std::string& strName, int nAttempt)
 {
     static std::atomic<unsigned> s_nCounter{0};
     timespec now{};
@@ -45,18 +34,7 @@ std::string TemporaryNameFor(const std::string& strTarget, int nAttempt)
     char szSuffix[64];
     std::snprintf(szSuffix, sizeof szSuffix, ".%ld.%u.%lx.%d.zelta-part", static_cast<long>(getpid()),
                   s_nCounter.fetch_add(1), static_cast<unsigned long>(now.tv_nsec), nAttempt);
-    return FolderOf(strTarget) + "." + NameOf(strTarget).substr(0, kMaxBaseInTemporaryName) + szSuffix;
-}
-
-// Durability of the rename itself; the data is already on disk, so a folder that
-// cannot be synced (some file systems refuse) costs nothing but that guarantee.
-void SyncFolderOf(IFileLayer& layer, const std::string& strPath)
-{
-    const int nFolder = layer.Open(FolderToOpen(strPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
-    if (nFolder < 0)
-        return;
-    layer.FileSync(nFolder);
-    layer.Close(nFolder);
+    return "." + strName.substr(0, kMaxBaseInTemporaryName) + szSuffix;
 }
 
 // Errors that mean "no O_TMPFILE here" rather than a fault of the folder.
@@ -69,7 +47,17 @@ bool UnnamedFilesUnsupported(int nError)
 bool DescriptorLinksAvailable(IFileLayer& layer)
 {
     struct stat status {};
-    return layer.PathStatus("/proc/self/fd", &status) == 0;
+    return layer.StatusAt(AT_FDCWD, "/proc/self/fd", &status, 0) == 0;
+}
+
+bool IsStream(const struct stat& status)
+{
+    return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) || S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 }  // namespace
@@ -80,24 +68,45 @@ CDestinationFile::~CDestinationFile()
         Abandon();
 }
 
+void CDestinationFile::SetFolder(int nFolder)
+{
+    m_folder.Lend(nFolder);
+}
+
+int CDestinationFile::RefuseExisting(const std::string& strPath)
+{
+    if (const int nError = HoldFolderOf(strPath, m_folder); nError != 0)
+        return nError;
+    // Not even a link is followed: whatever the name stands for now stays.
+    struct stat existing {};
+    if (m_layer.StatusAt(m_folder.Get(), NameOf(strPath).c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    m_bFoundExisting = true;
+    return EEXIST;
+}
+
 int CDestinationFile::Open(const std::string& strPath, mode_t nNewFileMode)
 {
-    // Not even a link is followed: whatever the name stands for now stays.
-    if (struct stat existing{}; m_bKeepExisting && m_layer.LinkStatus(strPath.c_str(), &existing) == 0) {
-        m_bFoundExisting = true;
-        return EEXIST;
+    if (m_bKeepExisting) {
+        if (const int nError = RefuseExisting(strPath); nError != 0)
+            return nError;
     }
-    const DestinationPlace place = FollowDestinationLinks(m_layer, strPath);
+    const DestinationPlace place = FollowDestinationLinks(m_layer, strPath, m_folder);
     if (place.nError != 0)
         return place.nError;
-    m_strTarget = place.strTarget;
     if (place.nDescriptor >= 0)
         return OpenDescriptor(place.nDescriptor);
-    struct stat status {};
-    const bool bExists = m_layer.PathStatus(m_strTarget.c_str(), &status) == 0;
-    if (place.bOpenAsIs || (bExists && !S_ISREG(status.st_mode)))
+    m_strName = place.strName;
+    if (place.bOpenAsIs)
         return OpenInPlace(false);
-    return OpenReplacement(bExists ? &status : nullptr, nNewFileMode);
+    if (place.bExists && IsStream(place.status) && IsPlantedInSharedFolder(m_folder, place.status)) {
+        // Whoever left it there would read what the job writes into it.
+        m_bPlantedStream = true;
+        return EACCES;
+    }
+    if (place.bExists && !S_ISREG(place.status.st_mode))
+        return OpenInPlace(false);
+    return OpenReplacement(place.bExists ? &place.status : nullptr, nNewFileMode);
 }
 
 int CDestinationFile::OpenDescriptor(int nDescriptor)
@@ -120,12 +129,13 @@ int CDestinationFile::OpenInPlace(bool bWaitForReader)
     m_bFifoWithoutReader = false;
     // Without O_NONBLOCK, opening a FIFO that nobody reads would wait without a word.
     const int nFlags = O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY | (bWaitForReader ? 0 : O_NONBLOCK);
-    m_nFile = m_layer.Open(m_strTarget.c_str(), nFlags, 0);
+    m_nFile = m_layer.OpenAt(m_folder.Get(), m_strName.c_str(), nFlags, 0);
     if (m_nFile < 0) {
         const int nError = errno;
         struct stat status {};
-        m_bFifoWithoutReader =
-            nError == ENXIO && m_layer.PathStatus(m_strTarget.c_str(), &status) == 0 && S_ISFIFO(status.st_mode);
+        m_bFifoWithoutReader = nError == ENXIO &&
+                               m_layer.StatusAt(m_folder.Get(), m_strName.c_str(), &status, 0) == 0 &&
+                               S_ISFIFO(status.st_mode);
         return nError;
     }
     if (bWaitForReader)
@@ -147,12 +157,13 @@ int CDestinationFile::WaitForReader()
 
 int CDestinationFile::OpenReplacement(const struct stat* pReplaced, mode_t nNewFileMode)
 {
+    m_bReplacing = pReplaced != nullptr;
     if (pReplaced != nullptr) {
-        if (IsPlantedInSharedFolder(m_layer, m_strTarget, *pReplaced))
+        if (IsPlantedInSharedFolder(m_folder, *pReplaced))
             return EACCES;
         // Renaming over a file needs only the folder's permission; a file its owner
         // made read-only must still refuse to be replaced.
-        if (m_layer.Access(m_strTarget.c_str(), W_OK) != 0)
+        if (m_layer.AccessAt(m_folder.Get(), m_strName.c_str(), W_OK) != 0)
             return errno;
     }
     // A replacement starts private and gets the replaced file's bits before any data.
@@ -162,6 +173,9 @@ int CDestinationFile::OpenReplacement(const struct stat* pReplaced, mode_t nNewF
         nError = CreateNamed(nMode);
     if (nError == 0 && pReplaced != nullptr)
         nError = TakeOverOwnerAndMode(*pReplaced);
+    // Who the output is, so that a failed commit takes back its name and no other.
+    if (nError == 0 && m_layer.FileStatus(m_nFile, &m_written) != 0)
+        nError = errno;
     if (nError != 0)
         Abandon();
     return nError;
@@ -169,7 +183,7 @@ int CDestinationFile::OpenReplacement(const struct stat* pReplaced, mode_t nNewF
 
 int CDestinationFile::CreateUnnamed(mode_t nMode)
 {
-    m_nFile = m_layer.Open(FolderToOpen(m_strTarget).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, nMode);
+    m_nFile = m_layer.OpenAt(m_folder.Get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, nMode);
     if (m_nFile < 0)
         return errno;
     m_bUnnamed = true;
@@ -179,10 +193,10 @@ int CDestinationFile::CreateUnnamed(mode_t nMode)
 int CDestinationFile::TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere)
 {
     for (int nAttempt = 0; nAttempt < kMaxNameAttempts; ++nAttempt) {
-        const std::string strTemporary = TemporaryNameFor(m_strTarget, nAttempt);
+        const std::string strTemporary = TemporaryNameFor(m_strName, nAttempt);
         // Registered before the file exists, so that no moment leaves it unknown to
         // the signal handler; the pid in the name keeps it from being another's.
-        m_nPartName = RegisterPartName(strTemporary);
+        m_nPartName = RegisterPartName(m_folder.Get(), strTemporary);
         const int nError = makeFileThere(strTemporary);
         if (nError == 0) {
             m_strTemporary = strTemporary;
@@ -198,7 +212,8 @@ int CDestinationFile::TakeTemporaryName(const std::function<int(const std::strin
 int CDestinationFile::CreateNamed(mode_t nMode)
 {
     return TakeTemporaryName([&](const std::string& strName) {
-        m_nFile = m_layer.Open(strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, nMode);
+        m_nFile =
+            m_layer.OpenAt(m_folder.Get(), strName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, nMode);
         return m_nFile >= 0 ? 0 : errno;
     });
 }
@@ -303,8 +318,9 @@ int CDestinationFile::CommitInPlace()
 // itself would fail when it exists, and the rename that follows replaces it in one step.
 int CDestinationFile::NameUnnamed()
 {
-    return TakeTemporaryName(
-        [&](const std::string& strName) { return m_layer.LinkFile(m_nFile, strName.c_str()) == 0 ? 0 : errno; });
+    return TakeTemporaryName([&](const std::string& strName) {
+        return m_layer.LinkFileAt(m_nFile, m_folder.Get(), strName.c_str()) == 0 ? 0 : errno;
+    });
 }
 
 int CDestinationFile::PutInPlace()
@@ -313,8 +329,9 @@ int CDestinationFile::PutInPlace()
     m_nFile = -1;
     if (m_layer.Close(nFile) != 0)
         return errno;
-    const int nRenamed = m_bKeepExisting ? m_layer.RenameNoReplace(m_strTemporary.c_str(), m_strTarget.c_str())
-                                         : m_layer.Rename(m_strTemporary.c_str(), m_strTarget.c_str());
+    const int nFolder = m_folder.Get();
+    const int nRenamed = m_layer.RenameAt(nFolder, m_strTemporary.c_str(), nFolder, m_strName.c_str(),
+                                          m_bKeepExisting ? RENAME_NOREPLACE : 0);
     if (nRenamed != 0) {
         // Another program made the file while the job ran: it is theirs to keep.
         m_bFoundExisting = m_bKeepExisting && errno == EEXIST;
@@ -340,9 +357,25 @@ int CDestinationFile::Commit()
         Abandon();
         return nError;
     }
+    // The data is on disk; the name is only once the folder is too. A file the
+    // output replaced is gone by now: the output, whole and on disk, then stays
+    // under its name rather than lose both, though the job fails.
+    if (const int nSyncError = m_folder.Sync(); nSyncError != 0) {
+        if (!m_bReplacing)
+            TakeBackName();
+        return nSyncError;
+    }
     m_bCommitted = true;
-    SyncFolderOf(m_layer, m_strTarget);
     return 0;
+}
+
+void CDestinationFile::TakeBackName()
+{
+    // Someone may have put a file of their own there meanwhile: only the output goes.
+    struct stat named {};
+    if (m_layer.StatusAt(m_folder.Get(), m_strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        SameFile(named, m_written))
+        m_layer.UnlinkAt(m_folder.Get(), m_strName.c_str());
 }
 
 void CDestinationFile::ForgetTemporaryName()
@@ -359,7 +392,7 @@ void CDestinationFile::Abandon()
         m_nFile = -1;
     }
     if (!m_strTemporary.empty()) {
-        m_layer.Unlink(m_strTemporary.c_str());
+        m_layer.UnlinkAt(m_folder.Get(), m_strTemporary.c_str());
         m_strTemporary.clear();
     }
     ForgetTemporaryName();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/secure_wipe.h"
+#include "files/destination_folder.h"
 #include "files/file_layer.h"
 
 // Where a job writes its output. A regular file (or a path that does not exist
@@ -16,23 +17,39 @@
 // symbolic link has the file it leads to replaced (see FollowDestinationLinks).
 // A descriptor of the process (/dev/stdout, /dev/fd/N) is written through that
 // descriptor as the shell set it up (appending, into a pipe); anything else (a
-// device such as /dev/null, a FIFO) is written in place.
+// device such as /dev/null, a FIFO) is written in place, unless another user
+// left it in a shared folder.
+//
+// The destination's folder is opened once, by Open() (or lent by the caller), and
+// every name after that is looked up in that descriptor: the output lands in the
+// folder opened at the start, whatever its path comes to stand for meanwhile.
+// Commit() of a file put in place, call by call: the last staged write, FileSync
+// of the file, LinkFileAt into the folder under a temporary name (an unnamed
+// file only; a named one has had it since Open), Close of the file, RenameAt of
+// the temporary name to the destination's (RENAME_NOREPLACE when keeping an
+// existing one), FileSync of the folder.
 class CDestinationFile {
 public:
     static constexpr size_t kStageSize = size_t{256} << 10;
 
-    explicit CDestinationFile(IFileLayer& layer) : m_layer(layer) {}
+    explicit CDestinationFile(IFileLayer& layer) : m_layer(layer), m_folder(layer) {}
     // Abandons the output unless Commit() succeeded.
     ~CDestinationFile();
     CDestinationFile(const CDestinationFile&) = delete;
     CDestinationFile& operator=(const CDestinationFile&) = delete;
 
+    // Set before Open(): strPath's folder is open already as nFolder, which the
+    // caller keeps open until this object is gone; strPath's name is looked up there.
+    void SetFolder(int nFolder);
     // 0, or the errno of the step that failed (nothing is left behind then).
     // nNewFileMode: the permission bits of a destination that does not exist yet
     // (less the umask). A destination that replaces a file keeps that file's owner
     // and group where the process may set them, and its permission bits, never
     // its set-user-ID and set-group-ID bits. ENXIO with FifoWithoutReader(): the
-    // destination is a FIFO that no program reads from yet.
+    // destination is a FIFO that no program reads from yet. EACCES with
+    // PlantedStream(): the destination is a FIFO, socket or device that belongs to
+    // neither the caller nor the folder's owner, in a sticky folder that anyone may
+    // write; it is not even opened.
     int Open(const std::string& strPath, mode_t nNewFileMode);
     // Set before Open(): a destination that exists (a dangling link too) is not
     // replaced. Open() refuses it with EEXIST, and so does Commit() should one
@@ -40,6 +57,7 @@ public:
     void SetKeepExisting(bool bKeep) { m_bKeepExisting = bKeep; }
     bool FoundExisting() const { return m_bFoundExisting; }
     bool FifoWithoutReader() const { return m_bFifoWithoutReader; }
+    bool PlantedStream() const { return m_bPlantedStream; }
     // After Open() met a FIFO without a reader: waits for one, then opens it.
     int WaitForReader();
 
@@ -48,15 +66,16 @@ public:
     // leading byte makes them, cost the kernel half as much again. A failure of
     // such a write shows at the Write() or Commit() that made it.
     int Write(const void* pData, size_t nLength);
-    // Flushes the data to disk and puts the file in its place.
+    // Flushes the data to disk and puts the file in its place. A folder that fails
+    // to sync (other than EINVAL, a file system that cannot) fails it: the output's
+    // name is taken away again. What it replaced is gone by then.
     int Commit();
     // Removes the partial output; a destination written in place is only closed.
     void Abandon();
 
-    // The partial output's name while it has one (for tests), else empty.
-    const std::string& TemporaryPath() const { return m_strTemporary; }
-
 private:
+    // Open() with SetKeepExisting: EEXIST when strPath's name stands for anything.
+    int RefuseExisting(const std::string& strPath);
     int OpenDescriptor(int nDescriptor);
     int OpenInPlace(bool bWaitForReader);
     int OpenReplacement(const struct stat* pReplaced, mode_t nNewFileMode);
@@ -68,6 +87,8 @@ private:
     int TakeOverOwnerAndMode(const struct stat& replaced);
     int NameUnnamed();
     int PutInPlace();
+    // After a failed folder sync: the destination's name goes, if it is still the output's.
+    void TakeBackName();
     int CommitInPlace();
     int WriteStaged(const unsigned char* pData, size_t nLength);
     void GrowStage(size_t nNeeded);
@@ -76,10 +97,12 @@ private:
     void ForgetTemporaryName();
 
     IFileLayer& m_layer;
-    std::string m_strTarget;
-    std::string m_strTemporary;  // the partial output's name on disk, while it has one
+    CDestinationFolder m_folder;
+    std::string m_strName;       // the destination's name in m_folder
+    std::string m_strTemporary;  // the partial output's name in m_folder, while it has one
     int m_nPartName = -1;        // its registration for the signal handler
     int m_nFile = -1;
+    struct stat m_written {};  // the output's status once it is made (its device and inode)
     off_t m_nWritten = 0;
     off_t m_nWritebackFrom = 0;            // where the next early writeback starts
     std::unique_ptr<CWipedBytes> m_stage;  // the output's bytes not yet written; as secret as the output
@@ -87,7 +110,9 @@ private:
     bool m_bInPlace = false;
     bool m_bUnnamed = false;  // opened with O_TMPFILE, no name until Commit()
     bool m_bFifoWithoutReader = false;
+    bool m_bPlantedStream = false;
     bool m_bCommitted = false;
     bool m_bKeepExisting = false;
+    bool m_bReplacing = false;  // a file of that name existed when the output was opened
     bool m_bFoundExisting = false;
 };

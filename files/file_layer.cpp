@@ -5,9 +5,9 @@
 #include <stdio.h>
 #include <unistd.h>
 
-int CPosixFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+int CPosixFileLayer::OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode)
 {
-    return ::open(pszPath, nFlags, nMode);
+    return ::openat(nFolder, pszPath, nFlags, nMode);
 }
 ssize_t CPosixFileLayer::Read(int nFile, void* pBuffer, size_t nLength)
 {
@@ -58,53 +58,45 @@ int CPosixFileLayer::Duplicate(int nFile)
 {
     return ::fcntl(nFile, F_DUPFD_CLOEXEC, 0);
 }
-int CPosixFileLayer::LinkFile(int nFile, const char* pszTo)
+int CPosixFileLayer::LinkFileAt(int nFile, int nFolder, const char* pszTo)
 {
     // AT_EMPTY_PATH would need a capability; the descriptor's link in /proc does not.
     char szLink[32];
     snprintf(szLink, sizeof szLink, "/proc/self/fd/%d", nFile);
-    return ::linkat(AT_FDCWD, szLink, AT_FDCWD, pszTo, AT_SYMLINK_FOLLOW);
+    return ::linkat(AT_FDCWD, szLink, nFolder, pszTo, AT_SYMLINK_FOLLOW);
 }
 int CPosixFileLayer::Close(int nFile)
 {
     return ::close(nFile);
 }
-int CPosixFileLayer::PathStatus(const char* pszPath, struct stat* pStatus)
+int CPosixFileLayer::StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags)
 {
-    return ::stat(pszPath, pStatus);
+    return ::fstatat(nFolder, pszPath, pStatus, nFlags);
 }
-int CPosixFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus)
+ssize_t CPosixFileLayer::ReadLinkAt(int nFolder, const char* pszPath, char* pBuffer, size_t nSize)
 {
-    return ::lstat(pszPath, pStatus);
+    return ::readlinkat(nFolder, pszPath, pBuffer, nSize);
 }
-ssize_t CPosixFileLayer::ReadLink(const char* pszPath, char* pBuffer, size_t nSize)
+int CPosixFileLayer::AccessAt(int nFolder, const char* pszPath, int nMode)
 {
-    return ::readlink(pszPath, pBuffer, nSize);
+    return ::faccessat(nFolder, pszPath, nMode, 0);
 }
-int CPosixFileLayer::Access(const char* pszPath, int nMode)
+int CPosixFileLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags)
 {
-    return ::access(pszPath, nMode);
-}
-int CPosixFileLayer::Rename(const char* pszFrom, const char* pszTo)
-{
-    return ::rename(pszFrom, pszTo);
-}
-int CPosixFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
-{
-    if (::renameat2(AT_FDCWD, pszFrom, AT_FDCWD, pszTo, RENAME_NOREPLACE) == 0)
+    if (::renameat2(nFromFolder, pszFrom, nToFolder, pszTo, nFlags) == 0)
         return 0;
-    if (errno != EINVAL && errno != ENOSYS)
+    if (nFlags != RENAME_NOREPLACE || (errno != EINVAL && errno != ENOSYS))
         return -1;
     // A file system without the flag: a new link fails on an existing name just
     // the same, and the temporary name goes once the file has its own.
-    if (::link(pszFrom, pszTo) != 0)
+    if (::linkat(nFromFolder, pszFrom, nToFolder, pszTo, 0) != 0)
         return -1;
-    ::unlink(pszFrom);
+    ::unlinkat(nFromFolder, pszFrom, 0);
     return 0;
 }
-int CPosixFileLayer::Unlink(const char* pszPath)
+int CPosixFileLayer::UnlinkAt(int nFolder, const char* pszPath)
 {
-    return ::unlink(pszPath);
+    return ::unlinkat(nFolder, pszPath, 0);
 }
 
 IFileLayer& PosixFileLayer()

@@ -8,7 +8,11 @@
 // errno on failure.
 class IFileLayer {
 public:
-    virtual int Open(const char* pszPath, int nFlags, mode_t nMode) = 0;
+    // A name is looked up as openat(2) and its kin look it up: an absolute path as
+    // it is, a relative one from the folder that nFolder is open on (AT_FDCWD: the
+    // working folder). A destination keeps its folder open and names every file
+    // from it, so that renaming the folder's path meanwhile moves nothing elsewhere.
+    virtual int OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode) = 0;
     virtual ssize_t Read(int nFile, void* pBuffer, size_t nLength) = 0;
     virtual ssize_t Write(int nFile, const void* pBuffer, size_t nLength) = 0;
     virtual off_t Seek(int nFile, off_t nOffset, int nWhence) = 0;
@@ -24,16 +28,17 @@ public:
     virtual int Duplicate(int nFile) = 0;                   // fcntl F_DUPFD_CLOEXEC
     // Gives the open file nFile (one opened with O_TMPFILE, which has no name yet)
     // the name pszTo, through its link in /proc/self/fd; EEXIST when pszTo exists.
-    virtual int LinkFile(int nFile, const char* pszTo) = 0;
+    virtual int LinkFileAt(int nFile, int nFolder, const char* pszTo) = 0;
     virtual int Close(int nFile) = 0;
-    virtual int PathStatus(const char* pszPath, struct stat* pStatus) = 0;  // follows links
-    virtual int LinkStatus(const char* pszPath, struct stat* pStatus) = 0;  // does not
-    virtual ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) = 0;
-    virtual int Access(const char* pszPath, int nMode) = 0;
-    virtual int Rename(const char* pszFrom, const char* pszTo) = 0;
-    // As Rename, but EEXIST instead of replacing a file that pszTo names (in one step).
-    virtual int RenameNoReplace(const char* pszFrom, const char* pszTo) = 0;
-    virtual int Unlink(const char* pszPath) = 0;
+    // fstatat: nFlags 0 follows a link that the path ends in, AT_SYMLINK_NOFOLLOW
+    // tells about the link itself.
+    virtual int StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags) = 0;
+    virtual ssize_t ReadLinkAt(int nFolder, const char* pszPath, char* pBuffer, size_t nSize) = 0;
+    virtual int AccessAt(int nFolder, const char* pszPath, int nMode) = 0;  // faccessat, as access(2)
+    // renameat2: nFlags 0 replaces a file that pszTo names, RENAME_NOREPLACE fails
+    // with EEXIST instead (in one step either way).
+    virtual int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) = 0;
+    virtual int UnlinkAt(int nFolder, const char* pszPath) = 0;
 
 protected:
     ~IFileLayer() = default;
@@ -42,7 +47,7 @@ protected:
 // The plain system calls.
 class CPosixFileLayer : public IFileLayer {
 public:
-    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    int OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode) override;
     ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
     ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
     off_t Seek(int nFile, off_t nOffset, int nWhence) override;
@@ -54,15 +59,13 @@ public:
     int GetStatusFlags(int nFile) override;
     int SetStatusFlags(int nFile, int nFlags) override;
     int Duplicate(int nFile) override;
-    int LinkFile(int nFile, const char* pszTo) override;
+    int LinkFileAt(int nFile, int nFolder, const char* pszTo) override;
     int Close(int nFile) override;
-    int PathStatus(const char* pszPath, struct stat* pStatus) override;
-    int LinkStatus(const char* pszPath, struct stat* pStatus) override;
-    ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override;
-    int Access(const char* pszPath, int nMode) override;
-    int Rename(const char* pszFrom, const char* pszTo) override;
-    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
-    int Unlink(const char* pszPath) override;
+    int StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags) override;
+    ssize_t ReadLinkAt(int nFolder, const char* pszPath, char* pBuffer, size_t nSize) override;
+    int AccessAt(int nFolder, const char* pszPath, int nMode) override;
+    int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
+    int UnlinkAt(int nFolder, const char* pszPath) override;
 
 protected:
     ~CPosixFileLayer() = default;

@@ -1,5 +1,6 @@
 #include "files/part_names.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <unistd.h>
 
@@ -12,7 +13,8 @@ enum SlotState : int { kFree, kWriting, kPublished };
 
 struct PartNameSlot {
     std::atomic<int> nState{kFree};
-    char szPath[PATH_MAX];
+    int nFolder = AT_FDCWD;
+    char szName[PATH_MAX];
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -25,9 +27,9 @@ std::atomic<unsigned> g_nNextSlot{0};
 
 }  // namespace
 
-int RegisterPartName(const std::string& strPath)
+int RegisterPartName(int nFolder, const std::string& strName)
 {
-    if (strPath.size() >= PATH_MAX)
+    if (strName.size() >= PATH_MAX)
         return -1;
     for (unsigned k = 0; k < kSlots; ++k) {
         const unsigned nSlot = g_nNextSlot.fetch_add(1) % kSlots;
@@ -35,7 +37,8 @@ int RegisterPartName(const std::string& strPath)
         int nExpected = kFree;
         if (!slot.nState.compare_exchange_strong(nExpected, kWriting))
             continue;
-        std::memcpy(slot.szPath, strPath.c_str(), strPath.size() + 1);
+        slot.nFolder = nFolder;
+        std::memcpy(slot.szName, strName.c_str(), strName.size() + 1);
         slot.nState.store(kPublished, std::memory_order_release);
         return static_cast<int>(nSlot);
     }
@@ -52,6 +55,6 @@ void RemoveRegisteredPartNames() noexcept
 {
     for (PartNameSlot& slot : g_slots) {
         if (slot.nState.load(std::memory_order_acquire) == kPublished)
-            unlink(slot.szPath);
+            unlinkat(slot.nFolder, slot.szName, 0);
     }
 }

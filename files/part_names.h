@@ -4,12 +4,14 @@
 // The names that partial outputs have on disk while a job writes them, so that a
 // signal handler can remove them before the process ends. A job registers a name
 // before the file can exist under it and unregisters it once the name is gone or
-// has become the finished destination.
+// has become the finished destination. A name is held with the descriptor of the
+// folder it is in, which its job keeps open at least as long as the registration.
 
 // Returns the registration, or -1 when the name cannot be held (too long, every
 // place taken): the output is then left to the job's own cleanup alone.
-int RegisterPartName(const std::string& strPath);
+int RegisterPartName(int nFolder, const std::string& strName);
 void UnregisterPartName(int nRegistration);
 
-// Removes every registered name. Async-signal-safe: lock-free atomics and unlink().
+// Removes every registered name from its folder. Async-signal-safe: lock-free
+// atomics and unlinkat().
 void RemoveRegisteredPartNames() noexcept;

@@ -48,14 +48,14 @@ int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nS
     // Looked at before it is opened: opening a FIFO, even for a moment, would
     // let a writer that waits for a reader go on into a pipe that then closes.
     struct stat named {};
-    if (layer.PathStatus(strPath.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    if (layer.StatusAt(AT_FDCWD, strPath.c_str(), &named, 0) == 0 && !S_ISREG(named.st_mode)) {
         errno = S_ISDIR(named.st_mode) ? EISDIR : EINVAL;
         return -1;
     }
     // O_NONBLOCK: what is named may have become a FIFO meanwhile, and opening
     // one for reading would otherwise wait for a writer. It changes nothing for
     // the regular files that pass the test below.
-    const int nFile = layer.Open(strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    const int nFile = layer.OpenAt(AT_FDCWD, strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
     if (nFile < 0)
         return -1;
     struct stat status {};

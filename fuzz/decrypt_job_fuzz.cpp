@@ -96,7 +96,9 @@ bool IsPartialOutputName(const std::string& strName)
 }
 
 // What holds for any run: the source as it was, the destination complete or as it
-// was before, nothing else.
+// was before, nothing else. A folder that fails to sync once the output is in
+// place fails the job: a new output's name is taken away again, while one that
+// replaced a file stays, whole, since what it replaced is gone by then.
 void CheckFilesLeft(const Scene& scene, const JobRun& run, const FaultPlan& plan)
 {
     const SceneFile& source = scene.files.at(kSource);
@@ -104,7 +106,10 @@ void CheckFilesLeft(const Scene& scene, const JobRun& run, const FaultPlan& plan
     const auto earlier = scene.files.find(kOutput);
     const bool bEarlier = earlier != scene.files.end();
     const auto output = run.files.find(kOutput);
-    if (run.outcome != JobOutcome::Done) {
+    if (run.bFolderSyncFailed) {
+        FUZZ_CHECK(run.outcome == JobOutcome::Failed && (output != run.files.end()) == bEarlier);
+        FUZZ_CHECK(!bEarlier || (output->second.status.st_mode & 07777) == (kEarlierMode & 0777));
+    } else if (run.outcome != JobOutcome::Done) {
         FUZZ_CHECK((output != run.files.end()) == bEarlier);
         FUZZ_CHECK(!bEarlier || SameFile(output->second, earlier->second));
     } else {

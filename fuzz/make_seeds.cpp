@@ -123,11 +123,15 @@ void WriteJobSeeds(const std::string& strFolder)
         seed("no-trailer", 3, 0, 0, Pattern(nMethod == 2 ? 81 : 80, 11));
         seed("zero-run", 6, kOptionZeroRun, 0, Encrypt(Pattern(17, 12), FuzzPassword(0), 6, nMethod));
         // The file system's side: a file to replace, a folder without unnamed files,
-        // reads and writes cut short, and a write that fails half-way.
+        // reads and writes cut short, a write that fails half-way, a folder's sync
+        // that fails.
         seed("replaces-earlier-named-part", 0, kOptionEarlierDestination | kOptionNoUnnamedFiles, 0,
              Encrypt(Pattern(50, 13), FuzzPassword(0), 0, nMethod));
         seed("short-transfers-second-write-fails", 5, kOptionZeroRun | kOptionShortTransfers | kOptionPublicSource,
              0x10 | static_cast<uint8_t>(FaultKind::WriteFails), Encrypt(Pattern(40, 14), FuzzPassword(0), 5, nMethod));
+        // The second sync is the folder's, once the output has replaced the earlier file.
+        seed("replaces-earlier-folder-sync-fails", 0, kOptionEarlierDestination,
+             0x10 | static_cast<uint8_t>(FaultKind::SyncFails), Encrypt(Pattern(50, 18), FuzzPassword(0), 0, nMethod));
     }
 }
 

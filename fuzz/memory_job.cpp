@@ -47,6 +47,7 @@ JobRun RunMemoryJob(const Scene& scene, const JobSettings& settings, const Fault
     // Every file still alive has a name: nothing unnamed kept by a lost descriptor.
     FUZZ_CHECK(files.RegularFiles() == run.files.size());
     run.bFaultFired = faults.Fired();
+    run.bFolderSyncFailed = faults.FiredOnFolder();
     run.nUnflushedPlacements = files.UnflushedPlacements();
     return run;
 }

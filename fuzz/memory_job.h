@@ -36,6 +36,7 @@ struct JobRun {
     CQuietHost::Message message{};
     std::map<std::string, FileState> files;  // by name, in kFuzzFolder after the job
     bool bFaultFired = false;
+    bool bFolderSyncFailed = false;  // the fault fired at the sync of the output's folder
     int nUnflushedPlacements = 0;
 };
 

@@ -68,7 +68,7 @@ bool ReadTrailerOf(const Bytes& file, TrailerDetails& details)
 {
     CMemoryFileLayer files;
     files.PutFile("/file", file, 0600, 0, 0);
-    const int nFile = files.Open("/file", O_RDONLY, 0);
+    const int nFile = files.OpenAt(AT_FDCWD, "/file", O_RDONLY, 0);
     FUZZ_CHECK(nFile >= 0);
     const bool bRecognised = ReadTrailerDetails(files, nFile, details);
     files.Close(nFile);

@@ -18,4 +18,5 @@ JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer);
 // Source and destination name one file: the same device and inode, whatever the
 // spelling (links, "./", "..", /proc/self/fd). Names that differ in letter case
 // are two files unless the file system makes them one, which the inodes show.
-bool NameSameFile(IFileLayer& layer, const struct stat& sourceStatus, const std::string& strDest);
+// nDestFolder >= 0: strDest's folder, open already, where its name is looked up.
+bool NameSameFile(IFileLayer& layer, const struct stat& sourceStatus, const std::string& strDest, int nDestFolder);

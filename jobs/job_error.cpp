@@ -25,6 +25,7 @@ JobFile FileOfMessage(int32_t nMessageId)
     case MSG_SAME_FILE:  // the destination is what has to change
     case MSG_WRITE_FAILED:
     case MSG_FIFO_WITHOUT_READER:
+    case MSG_DEST_PLANTED_STREAM:
     case MSG_DEST_EXISTS: return JobFile::Destination;
     default: return JobFile::None;
     }

@@ -296,7 +296,11 @@ void CJobOutput::Open()
 {
     const std::string& strDest = m_context.Settings().strDest;
     m_file.SetKeepExisting(m_context.Settings().bKeepExisting);
+    if (m_context.Settings().nDestFolder >= 0)
+        m_file.SetFolder(m_context.Settings().nDestFolder);
     int nError = m_file.Open(strDest, m_context.NewDestinationMode());
+    if (nError != 0 && m_file.PlantedStream())
+        RefuseJob(MSG_DEST_PLANTED_STREAM);
     if (nError != 0 && m_file.FifoWithoutReader()) {
         if (!m_context.Host().AnnounceWaitForReader(strDest))
             FailJob(MSG_FIFO_WITHOUT_READER);

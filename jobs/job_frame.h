@@ -135,7 +135,8 @@ class CJobOutput {
 public:
     explicit CJobOutput(CJobContext& context);
     // MSG_DEST_UNCREATABLE; MSG_FIFO_WITHOUT_READER for a FIFO without a reader,
-    // unless the host announces the wait.
+    // unless the host announces the wait; MSG_DEST_PLANTED_STREAM for a FIFO or
+    // device that another user left in a shared folder.
     void Open();
     // MSG_WRITE_FAILED; nothing once a stop was requested (the job ends instead).
     void Write(const unsigned char* pData, size_t nLength);

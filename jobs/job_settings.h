@@ -23,6 +23,11 @@ struct JobSettings {
     bool bRunAfter = false;      // once done, open the output with its default program
     bool bForce = false;         // decrypt even when the trailer records other settings
     bool bKeepExisting = false;  // refuse (MSG_DEST_EXISTS) rather than replace a destination that exists
+    // The folder of strDest, open already (a batch's --to-dir, opened once for all
+    // its jobs, with OpenDestinationFolder), which the caller keeps open while the
+    // job runs: strDest's name is made there, whatever the folder's path stands
+    // for meanwhile. -1: the job opens strDest's folder itself.
+    int nDestFolder = -1;
 };
 
 // The settings a trailer records, taken from settings.

@@ -1,6 +1,7 @@
 #include "testkit/fault_plan_layer.h"
 
 #include <errno.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -29,13 +30,13 @@ size_t CFaultPlanLayer::Shortened(size_t nLength) const
     return m_plan.bShortTransfers && nLength > 1 ? nLength / 2 : nLength;
 }
 
-int CFaultPlanLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+int CFaultPlanLayer::OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode)
 {
     if (Strikes(FaultKind::OpenRefused)) {
         errno = EACCES;
         return -1;
     }
-    return m_inner.Open(pszPath, nFlags, nMode);
+    return m_inner.OpenAt(nFolder, pszPath, nFlags, nMode);
 }
 
 ssize_t CFaultPlanLayer::Read(int nFile, void* pBuffer, size_t nLength)
@@ -83,6 +84,8 @@ int CFaultPlanLayer::FileStatus(int nFile, struct stat* pStatus)
 int CFaultPlanLayer::FileSync(int nFile)
 {
     if (Strikes(FaultKind::SyncFails)) {
+        struct stat status {};
+        m_bFiredOnFolder = m_inner.FileStatus(nFile, &status) == 0 && S_ISDIR(status.st_mode);
         errno = EIO;
         return -1;
     }
@@ -107,13 +110,13 @@ int CFaultPlanLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup)
     return m_inner.FileChown(nFile, nOwner, nGroup);
 }
 
-int CFaultPlanLayer::LinkFile(int nFile, const char* pszTo)
+int CFaultPlanLayer::LinkFileAt(int nFile, int nFolder, const char* pszTo)
 {
     if (Strikes(FaultKind::LinkNameTaken)) {
         errno = EEXIST;
         return -1;
     }
-    return m_inner.LinkFile(nFile, pszTo);
+    return m_inner.LinkFileAt(nFile, nFolder, pszTo);
 }
 
 int CFaultPlanLayer::Close(int nFile)
@@ -127,29 +130,20 @@ int CFaultPlanLayer::Close(int nFile)
     return m_inner.Close(nFile);
 }
 
-int CFaultPlanLayer::Rename(const char* pszFrom, const char* pszTo)
+int CFaultPlanLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags)
 {
     if (Strikes(FaultKind::RenameFails)) {
         errno = EIO;
         return -1;
     }
-    return m_inner.Rename(pszFrom, pszTo);
+    return m_inner.RenameAt(nFromFolder, pszFrom, nToFolder, pszTo, nFlags);
 }
 
-int CFaultPlanLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
-{
-    if (Strikes(FaultKind::RenameFails)) {
-        errno = EIO;
-        return -1;
-    }
-    return m_inner.RenameNoReplace(pszFrom, pszTo);
-}
-
-int CFaultPlanLayer::Unlink(const char* pszPath)
+int CFaultPlanLayer::UnlinkAt(int nFolder, const char* pszPath)
 {
     if (Strikes(FaultKind::UnlinkFails)) {
         errno = EIO;
         return -1;
     }
-    return m_inner.Unlink(pszPath);
+    return m_inner.UnlinkAt(nFolder, pszPath);
 }

@@ -19,7 +19,7 @@ enum class FaultKind : uint8_t {
     WriteTakesNothing,   // returns 0
     OpenRefused,         // EACCES
     StatusFails,         // fstat: EIO
-    SyncFails,           // fsync: EIO
+    SyncFails,           // fsync (of the output or of its folder): EIO
     LinkNameTaken,       // linkat: EEXIST, as when another writer took the name
     RenameFails,         // EIO
     CloseFails,          // EIO, the descriptor gone all the same
@@ -49,10 +49,11 @@ public:
     CFaultPlanLayer(const CFaultPlanLayer&) = delete;
     CFaultPlanLayer& operator=(const CFaultPlanLayer&) = delete;
 
-    // Whether the planned fault has happened.
+    // Whether the planned fault has happened, and whether it was a folder's sync.
     bool Fired() const { return m_bFired; }
+    bool FiredOnFolder() const { return m_bFiredOnFolder; }
 
-    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    int OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode) override;
     ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
     ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
     off_t Seek(int nFile, off_t nOffset, int nWhence) override { return m_inner.Seek(nFile, nOffset, nWhence); }
@@ -67,18 +68,22 @@ public:
     int GetStatusFlags(int nFile) override { return m_inner.GetStatusFlags(nFile); }
     int SetStatusFlags(int nFile, int nFlags) override { return m_inner.SetStatusFlags(nFile, nFlags); }
     int Duplicate(int nFile) override { return m_inner.Duplicate(nFile); }
-    int LinkFile(int nFile, const char* pszTo) override;
+    int LinkFileAt(int nFile, int nFolder, const char* pszTo) override;
     int Close(int nFile) override;
-    int PathStatus(const char* pszPath, struct stat* pStatus) override { return m_inner.PathStatus(pszPath, pStatus); }
-    int LinkStatus(const char* pszPath, struct stat* pStatus) override { return m_inner.LinkStatus(pszPath, pStatus); }
-    ssize_t ReadLink(const char* pszPath, char* pBuffer, size_t nSize) override
+    int StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags) override
     {
-        return m_inner.ReadLink(pszPath, pBuffer, nSize);
+        return m_inner.StatusAt(nFolder, pszPath, pStatus, nFlags);
     }
-    int Access(const char* pszPath, int nMode) override { return m_inner.Access(pszPath, nMode); }
-    int Rename(const char* pszFrom, const char* pszTo) override;
-    int RenameNoReplace(const char* pszFrom, const char* pszTo) override;
-    int Unlink(const char* pszPath) override;
+    ssize_t ReadLinkAt(int nFolder, const char* pszPath, char* pBuffer, size_t nSize) override
+    {
+        return m_inner.ReadLinkAt(nFolder, pszPath, pBuffer, nSize);
+    }
+    int AccessAt(int nFolder, const char* pszPath, int nMode) override
+    {
+        return m_inner.AccessAt(nFolder, pszPath, nMode);
+    }
+    int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
+    int UnlinkAt(int nFolder, const char* pszPath) override;
 
 private:
     // Counts a call of one of the kinds; true when it is the one to fail.
@@ -90,5 +95,6 @@ private:
     // The job's reading thread calls the layer too.
     std::atomic<int> m_nCalls{0};  // of the planned kind so far
     std::atomic<bool> m_bFired{false};
+    std::atomic<bool> m_bFiredOnFolder{false};
     std::atomic<bool> m_bFailNextWrite{false};
 };

@@ -1,25 +1,28 @@
 #include "testkit/faulty_file_layer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <new>
 
-int CFaultyFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+int CFaultyFileLayer::OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode)
 {
     if (bNoUnnamedFiles && (nFlags & O_TMPFILE) == O_TMPFILE) {
         errno = EOPNOTSUPP;
         return -1;
     }
-    return CPosixFileLayer::Open(pszPath, nFlags, nMode);
+    return CPosixFileLayer::OpenAt(nFolder, pszPath, nFlags, nMode);
 }
 
-int CFaultyFileLayer::LinkFile(int nFile, const char* pszTo)
+int CFaultyFileLayer::LinkFileAt(int nFile, int nFolder, const char* pszTo)
 {
+    if (beforeNaming)
+        beforeNaming();
     if (nLinkError != 0) {
         errno = nLinkError;
         return -1;
     }
-    return CPosixFileLayer::LinkFile(nFile, pszTo);
+    return CPosixFileLayer::LinkFileAt(nFile, nFolder, pszTo);
 }
 
 ssize_t CFaultyFileLayer::FailRead()
@@ -62,27 +65,32 @@ ssize_t CFaultyFileLayer::Write(int nFile, const void* pBuffer, size_t nLength)
 
 int CFaultyFileLayer::FileSync(int nFile)
 {
-    if (nSyncError != 0) {
-        errno = nSyncError;
+    struct stat status {};
+    const bool bFolder = CPosixFileLayer::FileStatus(nFile, &status) == 0 && S_ISDIR(status.st_mode);
+    const int nError = bFolder && nFolderSyncError != 0 ? nFolderSyncError : nSyncError;
+    if (nError != 0) {
+        errno = nError;
         return -1;
     }
     return CPosixFileLayer::FileSync(nFile);
 }
 
-int CFaultyFileLayer::Rename(const char* pszFrom, const char* pszTo)
+int CFaultyFileLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags)
 {
+    if (beforeNaming)
+        beforeNaming();
     if (nRenameError != 0) {
         errno = nRenameError;
         return -1;
     }
-    return CPosixFileLayer::Rename(pszFrom, pszTo);
+    return CPosixFileLayer::RenameAt(nFromFolder, pszFrom, nToFolder, pszTo, nFlags);
 }
 
-int CFaultyFileLayer::PathStatus(const char* pszPath, struct stat* pStatus)
+int CFaultyFileLayer::StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags)
 {
     if (!strStatusFailsFor.empty() && strStatusFailsFor == pszPath) {
         errno = EIO;
         return -1;
     }
-    return CPosixFileLayer::PathStatus(pszPath, pStatus);
+    return CPosixFileLayer::StatusAt(nFolder, pszPath, pStatus, nFlags);
 }

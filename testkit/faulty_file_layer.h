@@ -1,7 +1,9 @@
 #pragma once
 // A file layer that fails where a test tells it to: the Nth chunk read or write,
-// a source that ends early, a failed flush, link or rename, a file system without
-// unnamed files (O_TMPFILE), or an exception.
+// a source that ends early, a failed flush (of the output or of its folder), link
+// or rename, a file system without unnamed files (O_TMPFILE), or an exception;
+// and that lets a test change the files meanwhile, before a chunk read or before
+// the output is named.
 
 #include <errno.h>
 
@@ -22,21 +24,24 @@ public:
     int nFailWriteAt = 0;       // 1-based; 0: never
     int nWriteError = ENOSPC;
     bool bShortWriteFirst = false;  // the failing write first takes half its bytes
-    int nSyncError = 0;
+    int nSyncError = 0;             // FileSync of anything fails with it
+    int nFolderSyncError = 0;       // FileSync of a folder fails with it
     int nRenameError = 0;
     int nLinkError = 0;             // LinkFile fails with it
     bool bNoUnnamedFiles = false;   // O_TMPFILE fails with EOPNOTSUPP
-    std::string strStatusFailsFor;  // PathStatus of this path fails with EIO
+    std::string strStatusFailsFor;  // StatusAt of this path fails with EIO
     // Runs before every chunk read, with its 1-based number (to change the source meanwhile).
     std::function<void(int nChunkRead)> beforeChunkRead;
+    // Runs before every LinkFileAt and RenameAt: the calls that give an output its names.
+    std::function<void()> beforeNaming;
 
-    int Open(const char* pszPath, int nFlags, mode_t nMode) override;
+    int OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode) override;
     ssize_t Read(int nFile, void* pBuffer, size_t nLength) override;
     ssize_t Write(int nFile, const void* pBuffer, size_t nLength) override;
     int FileSync(int nFile) override;
-    int Rename(const char* pszFrom, const char* pszTo) override;
-    int LinkFile(int nFile, const char* pszTo) override;
-    int PathStatus(const char* pszPath, struct stat* pStatus) override;
+    int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
+    int LinkFileAt(int nFile, int nFolder, const char* pszTo) override;
+    int StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int nFlags) override;
 
     int nReads = 0;
     int nChunkReads = 0;

@@ -2,10 +2,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 
 namespace {
@@ -15,29 +17,18 @@ constexpr dev_t kDevice = 0x4d454d;
 constexpr dev_t kProcessDevice = 0x50524f;
 constexpr const char* kDescriptorFolder = "/proc/self/fd";
 
-// Repeated and trailing slashes go: "/mem//a/" is "/mem/a", as the system sees it.
-std::string Normalised(const std::string& strPath)
+// The parts of a path between its slashes; repeated and trailing slashes make none.
+std::vector<std::string> PartsOf(const std::string& strPath)
 {
-    // Most paths come as they should be.
-    if (strPath.find("//") == std::string::npos && (strPath.size() < 2 || strPath.back() != '/'))
-        return strPath;
-    std::string strResult;
-    for (char c : strPath) {
-        if (c == '/' && !strResult.empty() && strResult.back() == '/')
-            continue;
-        strResult += c;
+    std::vector<std::string> parts;
+    size_t nFrom = 0;
+    while (nFrom <= strPath.size()) {
+        const size_t nSlash = std::min(strPath.find('/', nFrom), strPath.size());
+        if (nSlash > nFrom)
+            parts.push_back(strPath.substr(nFrom, nSlash - nFrom));
+        nFrom = nSlash + 1;
     }
-    if (strResult.size() > 1 && strResult.back() == '/')
-        strResult.pop_back();
-    return strResult;
-}
-
-std::string ParentOf(const std::string& strPath)
-{
-    const size_t nSlash = strPath.rfind('/');
-    if (nSlash == std::string::npos)
-        return {};
-    return nSlash == 0 ? "/" : strPath.substr(0, nSlash);
+    return parts;
 }
 
 bool Readable(int nFlags)
@@ -48,6 +39,11 @@ bool Readable(int nFlags)
 bool Writable(int nFlags)
 {
     return (nFlags & O_ACCMODE) != O_RDONLY;
+}
+
+bool PlaceOnly(int nFlags)
+{
+    return (nFlags & O_PATH) == O_PATH;
 }
 
 int Fail(int nError)
@@ -64,8 +60,8 @@ CMemoryFileLayer::CMemoryFileLayer() : CMemoryFileLayer(Options{})
 
 CMemoryFileLayer::CMemoryFileLayer(const Options& options) : m_options(options)
 {
-    m_names["/"] = NewNode(true, 0755);
-    m_names["/"]->nLinks = 1;
+    m_root = NewNode(true, 0755);
+    m_root->nLinks = 1;
     if (m_options.bDescriptorLinks) {
         for (const char* pszFolder : {"/proc", "/proc/self", kDescriptorFolder})
             MakeFolder(pszFolder, 0555);
@@ -90,37 +86,83 @@ void CMemoryFileLayer::Touch(Node& node)
     node.nChanged = m_nClock;
 }
 
-CMemoryFileLayer::NodePtr CMemoryFileLayer::Find(const std::string& strPath) const
+CMemoryFileLayer::NodePtr CMemoryFileLayer::StartOf(int nFolder, const std::string& strPath) const
 {
-    const auto found = m_names.find(Normalised(strPath));
-    return found == m_names.end() ? nullptr : found->second;
-}
-
-int CMemoryFileLayer::MissingError(const std::string& strPath) const
-{
-    const NodePtr parent = Find(ParentOf(Normalised(strPath)));
-    return parent && !parent->bFolder ? ENOTDIR : ENOENT;
-}
-
-CMemoryFileLayer::NodePtr CMemoryFileLayer::ParentFolder(const std::string& strPath) const
-{
-    NodePtr folder = Find(ParentOf(Normalised(strPath)));
-    if (!folder) {
-        errno = ENOENT;
+    if (!strPath.empty() && strPath.front() == '/')
+        return m_root;
+    if (nFolder == AT_FDCWD)
+        return m_root;
+    const auto found = m_descriptors.find(nFolder);
+    if (found == m_descriptors.end()) {
+        errno = EBADF;
         return nullptr;
     }
-    if (!folder->bFolder) {
+    if (!found->second->node->bFolder) {
         errno = ENOTDIR;
         return nullptr;
     }
-    return folder;
+    return found->second->node;
 }
 
-void CMemoryFileLayer::DropName(const std::string& strPath)
+CMemoryFileLayer::NodePtr CMemoryFileLayer::Step(const NodePtr& folder, const std::string& strPart)
 {
-    const auto found = m_names.find(strPath);
+    if (strPart == ".")
+        return folder;
+    if (strPart == "..") {
+        const NodePtr parent = folder->parent.lock();
+        return parent ? parent : folder;
+    }
+    const auto found = folder->entries.find(strPart);
+    return found == folder->entries.end() ? nullptr : found->second;
+}
+
+bool CMemoryFileLayer::Resolve(int nFolder, const std::string& strPath, Place& place) const
+{
+    if (strPath.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    NodePtr folder = StartOf(nFolder, strPath);
+    if (!folder)
+        return false;
+    const std::vector<std::string> parts = PartsOf(strPath);
+    if (parts.empty()) {  // "/" itself
+        place = Place{folder, ".", folder};
+        return true;
+    }
+    for (size_t k = 0; k + 1 < parts.size(); ++k) {
+        folder = Step(folder, parts[k]);
+        if (!folder || !folder->bFolder) {
+            errno = folder ? ENOTDIR : ENOENT;
+            return false;
+        }
+    }
+    place = Place{folder, parts.back(), Step(folder, parts.back())};
+    return true;
+}
+
+void CMemoryFileLayer::PutName(const Place& place, const NodePtr& node)
+{
+    node->nLinks += 1;
+    if (node->bFolder)
+        node->parent = place.folder;
+    place.folder->entries[place.strName] = node;
+}
+
+void CMemoryFileLayer::DropName(const Place& place)
+{
+    const auto found = place.folder->entries.find(place.strName);
     found->second->nLinks -= 1;
-    m_names.erase(found);
+    place.folder->entries.erase(found);
+}
+
+bool CMemoryFileLayer::Within(const NodePtr& folder, const NodePtr& node)
+{
+    for (NodePtr at = folder; at; at = at->parent.lock()) {
+        if (at == node)
+            return true;
+    }
+    return false;
 }
 
 int CMemoryFileLayer::NewDescriptor(const NodePtr& node, int nFlags)
@@ -141,6 +183,16 @@ CMemoryFileLayer::OpenFilePtr CMemoryFileLayer::Descriptor(int nFile) const
         return nullptr;
     }
     return found->second;
+}
+
+CMemoryFileLayer::OpenFilePtr CMemoryFileLayer::DataDescriptor(int nFile) const
+{
+    OpenFilePtr open = Descriptor(nFile);
+    if (open && PlaceOnly(open->nFlags)) {
+        errno = EBADF;
+        return nullptr;
+    }
+    return open;
 }
 
 void CMemoryFileLayer::FillStatus(const Node& node, struct stat* pStatus) const
@@ -164,45 +216,51 @@ void CMemoryFileLayer::FillStatus(const Node& node, struct stat* pStatus) const
 void CMemoryFileLayer::MakeFolder(const std::string& strPath, mode_t nMode)
 {
     const std::lock_guard lock(m_mutex);
-    NodePtr folder = NewNode(true, nMode);
-    folder->nLinks = 1;
-    m_names[Normalised(strPath)] = folder;
+    Place place;
+    if (!Resolve(AT_FDCWD, strPath, place))
+        return;
+    if (place.node)
+        DropName(place);
+    PutName(place, NewNode(true, nMode));
 }
 
 void CMemoryFileLayer::PutFile(const std::string& strPath, const std::vector<unsigned char>& contents, mode_t nMode,
                                uid_t nOwner, gid_t nGroup)
 {
     const std::lock_guard lock(m_mutex);
+    Place place;
+    if (!Resolve(AT_FDCWD, strPath, place))
+        return;
     NodePtr file = NewNode(false, nMode);
     file->data = contents;
     file->nOwner = nOwner;
     file->nGroup = nGroup;
-    file->nLinks = 1;
-    m_names[Normalised(strPath)] = file;
+    if (place.node)
+        DropName(place);
+    PutName(place, file);
 }
 
 bool CMemoryFileLayer::GetFile(const std::string& strPath, std::vector<unsigned char>& contents,
                                struct stat& status) const
 {
     const std::lock_guard lock(m_mutex);
-    const NodePtr file = Find(strPath);
-    if (!file || file->bFolder)
+    Place place;
+    if (!Resolve(AT_FDCWD, strPath, place) || !place.node || place.node->bFolder)
         return false;
-    contents = file->data;
-    FillStatus(*file, &status);
+    contents = place.node->data;
+    FillStatus(*place.node, &status);
     return true;
 }
 
 std::vector<std::string> CMemoryFileLayer::Entries(const std::string& strFolder) const
 {
     const std::lock_guard lock(m_mutex);
-    const std::string strPrefix = Normalised(strFolder) == "/" ? "/" : Normalised(strFolder) + "/";
+    Place place;
     std::vector<std::string> names;
-    for (const auto& [strPath, node] : m_names) {
-        if (strPath.size() > strPrefix.size() && strPath.compare(0, strPrefix.size(), strPrefix) == 0 &&
-            strPath.find('/', strPrefix.size()) == std::string::npos)
-            names.push_back(strPath.substr(strPrefix.size()));
-    }
+    if (!Resolve(AT_FDCWD, strFolder, place) || !place.node || !place.node->bFolder)
+        return names;
+    for (const auto& entry : place.node->entries)
+        names.push_back(entry.first);
     return names;  // the map keeps them sorted
 }
 
@@ -216,10 +274,15 @@ size_t CMemoryFileLayer::RegularFiles() const
 {
     const std::lock_guard lock(m_mutex);
     std::set<const Node*> files;
-    for (const auto& entry : m_names) {
-        if (!entry.second->bFolder)
-            files.insert(entry.second.get());
-    }
+    const std::function<void(const Node&)> collect = [&](const Node& folder) {
+        for (const auto& entry : folder.entries) {
+            if (entry.second->bFolder)
+                collect(*entry.second);
+            else
+                files.insert(entry.second.get());
+        }
+    };
+    collect(*m_root);
     for (const auto& entry : m_descriptors) {
         if (!entry.second->node->bFolder)
             files.insert(entry.second->node.get());
@@ -235,23 +298,25 @@ int CMemoryFileLayer::UnflushedPlacements() const
 
 // --- the calls of the file layer -----------------------------------------------------
 
-int CMemoryFileLayer::Open(const char* pszPath, int nFlags, mode_t nMode)
+int CMemoryFileLayer::OpenAt(int nFolder, const char* pszPath, int nFlags, mode_t nMode)
 {
     const std::lock_guard lock(m_mutex);
     // O_TMPFILE carries O_DIRECTORY's bit, so it is told apart first.
     if ((nFlags & O_TMPFILE) == O_TMPFILE)
-        return OpenUnnamed(pszPath, nFlags, nMode);
-    return OpenNamed(pszPath, nFlags, nMode);
+        return OpenUnnamed(nFolder, pszPath, nFlags, nMode);
+    return OpenNamed(nFolder, pszPath, nFlags, nMode);
 }
 
-int CMemoryFileLayer::OpenUnnamed(const std::string& strFolder, int nFlags, mode_t nMode)
+int CMemoryFileLayer::OpenUnnamed(int nFolder, const std::string& strFolder, int nFlags, mode_t nMode)
 {
     if (!m_options.bUnnamedFiles)
         return Fail(EOPNOTSUPP);
-    const NodePtr folder = Find(strFolder);
-    if (!folder)
-        return Fail(MissingError(strFolder));
-    if (!folder->bFolder)
+    Place place;
+    if (!Resolve(nFolder, strFolder, place))
+        return -1;
+    if (!place.node)
+        return Fail(ENOENT);
+    if (!place.node->bFolder)
         return Fail(ENOTDIR);
     if (!Writable(nFlags))
         return Fail(EINVAL);
@@ -260,9 +325,20 @@ int CMemoryFileLayer::OpenUnnamed(const std::string& strFolder, int nFlags, mode
     return NewDescriptor(file, nFlags & ~O_TMPFILE);
 }
 
-int CMemoryFileLayer::OpenNamed(const std::string& strPath, int nFlags, mode_t nMode)
+int CMemoryFileLayer::OpenNamed(int nFolder, const std::string& strPath, int nFlags, mode_t nMode)
 {
-    NodePtr node = Find(strPath);
+    Place place;
+    if (!Resolve(nFolder, strPath, place))
+        return -1;
+    NodePtr node = place.node;
+    if (PlaceOnly(nFlags)) {
+        // As the system does: every other flag but these is ignored.
+        if (!node)
+            return Fail(ENOENT);
+        if ((nFlags & O_DIRECTORY) != 0 && !node->bFolder)
+            return Fail(ENOTDIR);
+        return NewDescriptor(node, nFlags & (O_PATH | O_DIRECTORY | O_CLOEXEC));
+    }
     if (node) {
         if ((nFlags & O_CREAT) != 0 && (nFlags & O_EXCL) != 0)
             return Fail(EEXIST);
@@ -278,21 +354,18 @@ int CMemoryFileLayer::OpenNamed(const std::string& strPath, int nFlags, mode_t n
         return NewDescriptor(node, nFlags);
     }
     if ((nFlags & O_CREAT) == 0)
-        return Fail(MissingError(strPath));
+        return Fail(ENOENT);
     if ((nFlags & O_DIRECTORY) != 0)
         return Fail(EINVAL);
-    if (!ParentFolder(strPath))
-        return -1;
     node = NewNode(false, nMode & ~m_options.nUmask);
-    node->nLinks = 1;
-    m_names[Normalised(strPath)] = node;
+    PutName(place, node);
     return NewDescriptor(node, nFlags);
 }
 
 ssize_t CMemoryFileLayer::Read(int nFile, void* pBuffer, size_t nLength)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     if (!Readable(open->nFlags))
@@ -311,7 +384,7 @@ ssize_t CMemoryFileLayer::Read(int nFile, void* pBuffer, size_t nLength)
 ssize_t CMemoryFileLayer::Write(int nFile, const void* pBuffer, size_t nLength)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     if (!Writable(open->nFlags) || open->node->bFolder)
@@ -332,7 +405,7 @@ ssize_t CMemoryFileLayer::Write(int nFile, const void* pBuffer, size_t nLength)
 off_t CMemoryFileLayer::Seek(int nFile, off_t nOffset, int nWhence)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     off_t nBase = 0;
@@ -361,7 +434,7 @@ int CMemoryFileLayer::FileStatus(int nFile, struct stat* pStatus)
 int CMemoryFileLayer::FileSync(int nFile)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     open->node->bUnflushed = false;
@@ -371,13 +444,13 @@ int CMemoryFileLayer::FileSync(int nFile)
 int CMemoryFileLayer::StartWriteback(int nFile, off_t, off_t)
 {
     const std::lock_guard lock(m_mutex);
-    return Descriptor(nFile) ? 0 : -1;
+    return DataDescriptor(nFile) ? 0 : -1;
 }
 
 int CMemoryFileLayer::FileChmod(int nFile, mode_t nMode)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     open->node->nMode = nMode & 07777;
@@ -387,7 +460,7 @@ int CMemoryFileLayer::FileChmod(int nFile, mode_t nMode)
 int CMemoryFileLayer::FileChown(int nFile, uid_t nOwner, gid_t nGroup)
 {
     const std::lock_guard lock(m_mutex);
-    const OpenFilePtr open = Descriptor(nFile);
+    const OpenFilePtr open = DataDescriptor(nFile);
     if (!open)
         return -1;
     if (nOwner != static_cast<uid_t>(-1))
@@ -427,7 +500,7 @@ int CMemoryFileLayer::Duplicate(int nFile)
     return nCopy;
 }
 
-int CMemoryFileLayer::LinkFile(int nFile, const char* pszTo)
+int CMemoryFileLayer::LinkFileAt(int nFile, int nFolder, const char* pszTo)
 {
     const std::lock_guard lock(m_mutex);
     const OpenFilePtr open = Descriptor(nFile);
@@ -441,14 +514,14 @@ int CMemoryFileLayer::LinkFile(int nFile, const char* pszTo)
     // A file whose names are all gone can be named again only if it was made nameless.
     if (node.nLinks == 0 && !node.bUnnamedKind)
         return Fail(ENOENT);
-    if (Find(pszTo))
-        return Fail(EEXIST);
-    if (!ParentFolder(pszTo))
+    Place place;
+    if (!Resolve(nFolder, pszTo, place))
         return -1;
+    if (place.node)
+        return Fail(EEXIST);
     if (node.bUnflushed)
         m_nUnflushedPlacements += 1;
-    node.nLinks += 1;
-    m_names[Normalised(pszTo)] = open->node;
+    PutName(place, open->node);
     return 0;
 }
 
@@ -459,81 +532,81 @@ int CMemoryFileLayer::Close(int nFile)
     return m_descriptors.erase(nFile) == 1 ? 0 : Fail(EBADF);
 }
 
-int CMemoryFileLayer::PathStatus(const char* pszPath, struct stat* pStatus)
+int CMemoryFileLayer::StatusAt(int nFolder, const char* pszPath, struct stat* pStatus, int)
 {
+    // Nothing here is a symbolic link: followed or not, the answer is the same.
     const std::lock_guard lock(m_mutex);
-    const NodePtr node = Find(pszPath);
-    if (!node)
-        return Fail(MissingError(pszPath));
-    FillStatus(*node, pStatus);
-    if (std::strncmp(pszPath, "/proc", 5) == 0)
+    Place place;
+    if (!Resolve(nFolder, pszPath, place))
+        return -1;
+    if (!place.node)
+        return Fail(ENOENT);
+    FillStatus(*place.node, pStatus);
+    if ((pszPath[0] == '/' || nFolder == AT_FDCWD) && std::strncmp(pszPath, "/proc", 5) == 0)
         pStatus->st_dev = kProcessDevice;
     return 0;
 }
 
-int CMemoryFileLayer::LinkStatus(const char* pszPath, struct stat* pStatus)
-{
-    // Nothing here is a symbolic link.
-    return PathStatus(pszPath, pStatus);
-}
-
-ssize_t CMemoryFileLayer::ReadLink(const char* pszPath, char*, size_t)
+ssize_t CMemoryFileLayer::ReadLinkAt(int nFolder, const char* pszPath, char*, size_t)
 {
     const std::lock_guard lock(m_mutex);
-    return Fail(Find(pszPath) ? EINVAL : MissingError(pszPath));
-}
-
-int CMemoryFileLayer::Access(const char* pszPath, int)
-{
-    const std::lock_guard lock(m_mutex);
-    return Find(pszPath) ? 0 : Fail(MissingError(pszPath));
-}
-
-int CMemoryFileLayer::Rename(const char* pszFrom, const char* pszTo)
-{
-    return MoveName(pszFrom, pszTo, true);
-}
-
-int CMemoryFileLayer::RenameNoReplace(const char* pszFrom, const char* pszTo)
-{
-    return MoveName(pszFrom, pszTo, false);
-}
-
-int CMemoryFileLayer::MoveName(const char* pszFrom, const char* pszTo, bool bMayReplace)
-{
-    const std::lock_guard lock(m_mutex);
-    const std::string strFrom = Normalised(pszFrom);
-    const std::string strTo = Normalised(pszTo);
-    const NodePtr node = Find(strFrom);
-    if (!node)
-        return Fail(MissingError(strFrom));
-    if (!ParentFolder(strTo))
+    Place place;
+    if (!Resolve(nFolder, pszPath, place))
         return -1;
-    const NodePtr replaced = Find(strTo);
-    if (replaced && !bMayReplace)
+    return Fail(place.node ? EINVAL : ENOENT);
+}
+
+int CMemoryFileLayer::AccessAt(int nFolder, const char* pszPath, int)
+{
+    const std::lock_guard lock(m_mutex);
+    Place place;
+    if (!Resolve(nFolder, pszPath, place))
+        return -1;
+    return place.node ? 0 : Fail(ENOENT);
+}
+
+int CMemoryFileLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags)
+{
+    const std::lock_guard lock(m_mutex);
+    if ((nFlags & ~static_cast<unsigned>(RENAME_NOREPLACE)) != 0)
+        return Fail(EINVAL);
+    Place from;
+    Place to;
+    if (!Resolve(nFromFolder, pszFrom, from) || !Resolve(nToFolder, pszTo, to))
+        return -1;
+    const NodePtr node = from.node;
+    if (!node)
+        return Fail(ENOENT);
+    const NodePtr replaced = to.node;
+    if (replaced && (nFlags & RENAME_NOREPLACE) != 0)
         return Fail(EEXIST);
     if (replaced == node)
         return 0;
+    if (node->bFolder && Within(to.folder, node))
+        return Fail(EINVAL);
     if (replaced && replaced->bFolder != node->bFolder)
         return Fail(replaced->bFolder ? EISDIR : ENOTDIR);
+    if (replaced && !replaced->entries.empty())
+        return Fail(ENOTEMPTY);
     if (node->bUnflushed)
         m_nUnflushedPlacements += 1;
     if (replaced)
-        DropName(strTo);
-    m_names[strTo] = node;
-    m_names.erase(strFrom);
+        DropName(to);
+    DropName(from);
+    PutName(to, node);
     return 0;
 }
 
-int CMemoryFileLayer::Unlink(const char* pszPath)
+int CMemoryFileLayer::UnlinkAt(int nFolder, const char* pszPath)
 {
     const std::lock_guard lock(m_mutex);
-    const std::string strPath = Normalised(pszPath);
-    const NodePtr node = Find(strPath);
-    if (!node)
-        return Fail(MissingError(strPath));
-    if (node->bFolder)
+    Place place;
+    if (!Resolve(nFolder, pszPath, place))
+        return -1;
+    if (!place.node)
+        return Fail(ENOENT);
+    if (place.node->bFolder)
         return Fail(EISDIR);
-    DropName(strPath);
+    DropName(place);
     return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -132,6 +133,34 @@ TEST_F(Batch, NamesAndConflicts)
         << encrypted.strErr;
     EXPECT_EQ(ReadFile(In("a.enc")), PatternBytes(20));
     EXPECT_TRUE(PathExists(In("a.enc.enc")));
+}
+
+// The call opens its folder once: when the folder's owner swaps it for a link to a
+// folder of their own while the first job waits for a reader of its FIFO, that job
+// and the next still write into the folder opened at the start.
+TEST_F(Batch, FolderSwappedDuringTheCallReceivesNothing)
+{
+    MakeEncrypted("a.txt", 1, kPassword, "4");
+    MakeEncrypted("b.txt", 2, kPassword, "4");
+    ASSERT_EQ(mkfifo(Out("a.txt").c_str(), 0600), 0);
+    const std::string strTheirs = m_folder / "theirs";
+    const std::string strAway = m_folder / "out.away";
+    ASSERT_EQ(mkdir(strTheirs.c_str(), 0777), 0);
+
+    CliRun run;
+    run.args = {"decrypt", "--force-overwrite", "-d", m_folder / "out", In("a.txt.enc"), In("b.txt.enc")};
+    run.pszPassword = kPassword;
+    CCliProcess process(run);
+    ASSERT_TRUE(process.WaitForErrorText("waiting for a program to read")) << "no word of the wait";
+    ASSERT_EQ(rename((m_folder / "out").c_str(), strAway.c_str()), 0);
+    ASSERT_EQ(symlink(strTheirs.c_str(), (m_folder / "out").c_str()), 0);
+    const Bytes received = ReadFile(strAway + "/a.txt");
+    const CliResult result = process.Wait();
+
+    EXPECT_EQ(result.nExit, 0) << result.strErr;
+    EXPECT_EQ(received, PatternBytes(3000, 1));
+    EXPECT_EQ(ReadFile(strAway + "/b.txt"), PatternBytes(3000, 2));
+    EXPECT_EQ(Names(strTheirs), std::vector<std::string>{}) << "their folder received an output";
 }
 
 // A folder that is not there is said before any password is asked for.

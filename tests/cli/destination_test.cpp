@@ -307,6 +307,81 @@ const FileRow kFileRows[] = {
 INSTANTIATE_TEST_SUITE_P(Files, FileDestination, testing::ValuesIn(kFileRows),
                          [](const testing::TestParamInfo<FileRow>& param) { return param.param.pszName; });
 
+// A FIFO is written in place, as a stream: one that another user left in a shared
+// folder would hand them the output (an encrypted one's trailer holds the
+// password), so it is refused before it is even opened, and a batch told to
+// replace what exists refuses it too. Anywhere else, or the caller's own, a FIFO
+// is written as ever.
+struct FifoRow {
+    const char* pszName;
+    bool bOthers;  // the FIFO belongs to nobody (needs root), else to the caller
+    bool bShared;  // in a sticky folder that anyone may write, else in one only its owner may
+    bool bBatch;   // encrypt --force-overwrite --to-dir, else a single job
+    bool bRefused;
+};
+
+class FifoDestination : public DestinationTest, public testing::WithParamInterface<FifoRow> {};
+
+// Everything in the FIFO now, without waiting for a writer.
+Bytes Drain(int nReader)
+{
+    Bytes bytes;
+    unsigned char abBuffer[4096];
+    ssize_t nRead = 0;
+    while ((nRead = read(nReader, abBuffer, sizeof abBuffer)) > 0)
+        bytes.insert(bytes.end(), abBuffer, abBuffer + nRead);
+    return bytes;
+}
+
+TEST_P(FifoDestination, IsRefusedOnlyWhenAnotherUserLeftItInASharedFolder)
+{
+    const FifoRow& row = GetParam();
+    if (row.bOthers && geteuid() != 0)
+        GTEST_SKIP() << "needs root, to give the FIFO to the user nobody";
+    const std::string strFolder = m_folder / "folder";
+    ASSERT_EQ(mkdir(strFolder.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(strFolder.c_str(), row.bShared ? 01777 : 0755), 0);
+    const std::string strFifo = strFolder + (row.bBatch ? "/plain.enc" : "/out");
+    ASSERT_EQ(mkfifo(strFifo.c_str(), 0666), 0);
+    if (row.bOthers) {
+        ASSERT_EQ(chown(strFifo.c_str(), NobodyUid(), NobodyGid()), 0);
+    }
+    // The output is far smaller than a pipe holds: it waits there until read.
+    const int nReader = open(strFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(nReader, 0);
+
+    CliRun run;
+    run.args = row.bBatch ? std::vector<std::string>{"encrypt", "-q", "--force-overwrite", "-d", strFolder, Source()}
+                          : std::vector<std::string>{"encrypt", "-q", Source(), strFifo};
+    run.pszPassword = kPassword;
+    const CliResult result = RunCli(run);
+    const Bytes received = Drain(nReader);
+    close(nReader);
+
+    if (row.bRefused) {
+        EXPECT_EQ(result.nExit, 1);
+        EXPECT_NE(result.strErr.find(strFifo + ": the destination is a FIFO, socket or device that another user left "
+                                               "in a shared folder: nothing was written to it"),
+                  std::string::npos)
+            << result.strErr;
+        EXPECT_EQ(received, Bytes{}) << "the FIFO was written";
+    } else {
+        EXPECT_EQ(result.nExit, 0) << result.strErr;
+        EXPECT_EQ(received, Expected());
+    }
+    EXPECT_TRUE(S_ISFIFO(StatusOf(strFifo).st_mode));
+}
+
+const FifoRow kFifoRows[] = {
+    {"OthersInSharedFolderIsRefused", true, true, false, true},
+    {"OthersInSharedFolderIsRefusedByABatchForcedToReplace", true, true, true, true},
+    {"OthersInPrivateFolderIsWritten", true, false, false, false},
+    {"OwnInSharedFolderIsWritten", false, true, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Fifos, FifoDestination, testing::ValuesIn(kFifoRows),
+                         [](const testing::TestParamInfo<FifoRow>& param) { return param.param.pszName; });
+
 // An ordinary open would wait for a reader without a word: the program says it waits.
 TEST_F(DestinationTest, FifoWithoutReaderIsAnnouncedThenWritten)
 {

@@ -6,6 +6,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,38 +55,39 @@ public:
         Note("close copy", m_layer.Close(nCopy));
         Note("close twice", m_layer.Close(nCopy));
 
-        const int nUnnamed = File("unnamed", m_layer.Open(m_strFolder.c_str(), O_TMPFILE | O_WRONLY, 0600));
+        const int nUnnamed = File("unnamed", m_layer.OpenAt(AT_FDCWD, m_strFolder.c_str(), O_TMPFILE | O_WRONLY, 0600));
         Note("write unnamed", m_layer.Write(nUnnamed, "unnamed", 7));
-        Note("name it", m_layer.LinkFile(nUnnamed, Path("b").c_str()));
-        Note("name it where a name is taken", m_layer.LinkFile(nUnnamed, Path("a").c_str()));
+        Note("name it", m_layer.LinkFileAt(nUnnamed, AT_FDCWD, Path("b").c_str()));
+        Note("name it where a name is taken", m_layer.LinkFileAt(nUnnamed, AT_FDCWD, Path("a").c_str()));
         Note("close named", m_layer.Close(nUnnamed));
         Note("read named", Contents("b"));
 
         const int nOld = File("open old", Open("a", O_RDONLY, 0));
-        Note("rename over", m_layer.Rename(Path("b").c_str(), Path("a").c_str()));
+        Note("rename over", Rename("b", "a", 0));
         Note("old name gone", Status("b"));
         Note("replaced file read by its name", Contents("a"));
         Note("replaced file read through an old descriptor", ReadAll(nOld));
         Note("close old", m_layer.Close(nOld));
 
-        Note("rename missing", m_layer.Rename(Path("missing").c_str(), Path("c").c_str()));
-        Note("rename onto a name taken, not replacing", m_layer.RenameNoReplace(Path("a").c_str(), Path("a").c_str()));
-        Note("rename to a free name, not replacing", m_layer.RenameNoReplace(Path("a").c_str(), Path("c").c_str()));
+        Note("rename missing", Rename("missing", "c", 0));
+        Note("rename onto a name taken, not replacing", Rename("a", "a", RENAME_NOREPLACE));
+        Note("rename to a free name, not replacing", Rename("a", "c", RENAME_NOREPLACE));
         Note("moved name read", Contents("c"));
-        Note("rename back", m_layer.Rename(Path("c").c_str(), Path("a").c_str()));
-        Note("unlink folder", m_layer.Unlink(m_strFolder.c_str()));
-        Note("unlink missing", m_layer.Unlink(Path("missing").c_str()));
-        Note("access", m_layer.Access(Path("a").c_str(), F_OK));
-        Note("access missing", m_layer.Access(Path("missing").c_str(), F_OK));
-        Note("read link of a file", m_layer.ReadLink(Path("a").c_str(), szBuffer, sizeof szBuffer));
+        Note("rename back", Rename("c", "a", 0));
+        Note("unlink folder", m_layer.UnlinkAt(AT_FDCWD, m_strFolder.c_str()));
+        Note("unlink missing", m_layer.UnlinkAt(AT_FDCWD, Path("missing").c_str()));
+        Note("access", m_layer.AccessAt(AT_FDCWD, Path("a").c_str(), F_OK));
+        Note("access missing", m_layer.AccessAt(AT_FDCWD, Path("missing").c_str(), F_OK));
+        Note("read link of a file", m_layer.ReadLinkAt(AT_FDCWD, Path("a").c_str(), szBuffer, sizeof szBuffer));
         File("folder as file", Open("a/x", O_RDONLY, 0));
 
-        const int nFolder = File("open folder", m_layer.Open(m_strFolder.c_str(), O_RDONLY | O_DIRECTORY, 0));
+        const int nFolder =
+            File("open folder", m_layer.OpenAt(AT_FDCWD, m_strFolder.c_str(), O_RDONLY | O_DIRECTORY, 0));
         Note("sync folder", m_layer.FileSync(nFolder));
         Note("read folder", m_layer.Read(nFolder, szBuffer, sizeof szBuffer));
         Note("close folder", m_layer.Close(nFolder));
         File("file as folder", Open("a", O_RDONLY | O_DIRECTORY, 0));
-        File("folder for writing", m_layer.Open(m_strFolder.c_str(), O_WRONLY, 0));
+        File("folder for writing", m_layer.OpenAt(AT_FDCWD, m_strFolder.c_str(), O_WRONLY, 0));
 
         const int nAppend = File("open to append", Open("a", O_WRONLY, 0));
         const int nFlags = m_layer.GetStatusFlags(nAppend);
@@ -102,9 +104,53 @@ public:
         Note("size after truncation", SizeOf(nTruncated));
         Note("mode kept", ModeOf(nTruncated));
         Note("close truncated", m_layer.Close(nTruncated));
-        Note("unlink", m_layer.Unlink(Path("a").c_str()));
+        Note("unlink", m_layer.UnlinkAt(AT_FDCWD, Path("a").c_str()));
         Note("gone", Status("a"));
+        RunInFolderDescriptors();
         return m_notes;
+    }
+
+    // The folder "sub", which the caller made: names looked up from its descriptor
+    // stay in it when its path is renamed; one opened as a place only names files.
+    void RunInFolderDescriptors()
+    {
+        const int nSub = File("open folder", Open("sub", O_RDONLY | O_DIRECTORY, 0));
+        const int nInSub = File("create through it", m_layer.OpenAt(nSub, "x", O_WRONLY | O_CREAT | O_EXCL, 0600));
+        Note("write there", m_layer.Write(nInSub, "in sub", 6));
+        Note("close there", m_layer.Close(nInSub));
+        Note("rename the folder", Rename("sub", "moved", 0));
+        Note("old path", Status("sub/x"));
+        struct stat status {};
+        Note("status through it", m_layer.StatusAt(nSub, "x", &status, AT_SYMLINK_NOFOLLOW));
+        Note("status of a missing name through it", m_layer.StatusAt(nSub, "none", &status, 0));
+        const int nUnnamed = File("unnamed through it", m_layer.OpenAt(nSub, ".", O_TMPFILE | O_WRONLY, 0600));
+        Note("write unnamed", m_layer.Write(nUnnamed, "unnamed", 7));
+        Note("name it through it", m_layer.LinkFileAt(nUnnamed, nSub, "y"));
+        Note("close unnamed", m_layer.Close(nUnnamed));
+        Note("rename through it, not replacing", m_layer.RenameAt(nSub, "y", nSub, "x", RENAME_NOREPLACE));
+        Note("rename through it", m_layer.RenameAt(nSub, "y", nSub, "x", 0));
+        Note("renamed file read by the folder's new path", Contents("moved/x"));
+        Note("access through it", m_layer.AccessAt(nSub, "x", W_OK));
+        Note("sync folder", m_layer.FileSync(nSub));
+        Note("rename a folder into itself", Rename("moved", "moved/inner", 0));
+        const int nFile = File("open a file", Open("moved/x", O_RDONLY, 0));
+        File("a file as the folder", m_layer.OpenAt(nFile, "z", O_RDONLY, 0));
+        Note("close the file", m_layer.Close(nFile));
+        Note("close folder", m_layer.Close(nSub));
+
+        const int nPlace = File("open folder as a place", Open("moved", O_PATH | O_DIRECTORY, 0));
+        const int nFlags = m_layer.GetStatusFlags(nPlace);
+        Note("opened as a place", std::string((nFlags & O_PATH) == O_PATH ? "yes" : "no"));
+        Note("sync a place", m_layer.FileSync(nPlace));
+        Note("read a place", m_layer.Read(nPlace, &status, 1));
+        Note("status of a place", std::string(S_ISDIR(ModeOf(nPlace)) ? "folder" : "other"));
+        const int nMade =
+            File("create through a place", m_layer.OpenAt(nPlace, "p", O_WRONLY | O_CREAT | O_EXCL, 0600));
+        Note("close made", m_layer.Close(nMade));
+        Note("unlink through a place", m_layer.UnlinkAt(nPlace, "p"));
+        Note("unlink through it", m_layer.UnlinkAt(nPlace, "x"));
+        Note("close place", m_layer.Close(nPlace));
+        File("descriptor of nothing as the folder", m_layer.OpenAt(nPlace, "x", O_RDONLY, 0));
     }
 
 private:
@@ -112,7 +158,12 @@ private:
 
     int Open(const std::string& strName, int nFlags, mode_t nMode)
     {
-        return m_layer.Open(Path(strName).c_str(), nFlags | O_CLOEXEC, nMode);
+        return m_layer.OpenAt(AT_FDCWD, Path(strName).c_str(), nFlags | O_CLOEXEC, nMode);
+    }
+
+    int Rename(const std::string& strFrom, const std::string& strTo, unsigned nFlags)
+    {
+        return m_layer.RenameAt(AT_FDCWD, Path(strFrom).c_str(), AT_FDCWD, Path(strTo).c_str(), nFlags);
     }
 
     // A call's answer: its value, or the name of its errno when it failed.
@@ -147,7 +198,7 @@ private:
     int Status(const std::string& strName)
     {
         struct stat status {};
-        return m_layer.PathStatus(Path(strName).c_str(), &status);
+        return m_layer.StatusAt(AT_FDCWD, Path(strName).c_str(), &status, 0);
     }
 
     std::string ReadAll(int nFile)
@@ -178,6 +229,7 @@ private:
 TEST(MemoryFileLayer, AnswersEveryCallAsTheSystemDoes)
 {
     CTempFolder folder;
+    ASSERT_EQ(mkdir((folder / "sub").c_str(), 0755), 0);
     CSystemLayer system;
     const std::vector<std::string> onDisk = CCallScript(system, folder.Path()).Run();
 
@@ -185,6 +237,7 @@ TEST(MemoryFileLayer, AnswersEveryCallAsTheSystemDoes)
     options.nUmask = ProcessUmask();
     CMemoryFileLayer memory(options);
     memory.MakeFolder("/m", 0755);
+    memory.MakeFolder("/m/sub", 0755);
     EXPECT_EQ(CCallScript(memory, "/m").Run(), onDisk);
     EXPECT_EQ(memory.OpenDescriptors(), 0u);
 }
@@ -193,7 +246,7 @@ TEST(MemoryFileLayer, UnnamedFileLivesAsLongAsItsDescriptors)
 {
     CMemoryFileLayer memory;
     memory.MakeFolder("/m", 0755);
-    const int nFile = memory.Open("/m", O_TMPFILE | O_WRONLY, 0600);
+    const int nFile = memory.OpenAt(AT_FDCWD, "/m", O_TMPFILE | O_WRONLY, 0600);
     ASSERT_GE(nFile, 0);
     const int nCopy = memory.Duplicate(nFile);
     EXPECT_EQ(memory.RegularFiles(), 1u);
@@ -211,12 +264,12 @@ TEST(MemoryFileLayer, CountsPlacementsOfUnflushedFiles)
     CMemoryFileLayer memory;
     memory.MakeFolder("/m", 0755);
     for (bool bFlush : {true, false}) {
-        const int nFile = memory.Open("/m/part", O_WRONLY | O_CREAT | O_EXCL, 0600);
+        const int nFile = memory.OpenAt(AT_FDCWD, "/m/part", O_WRONLY | O_CREAT | O_EXCL, 0600);
         ASSERT_EQ(memory.Write(nFile, "data", 4), 4);
         if (bFlush)
             memory.FileSync(nFile);
         memory.Close(nFile);
-        ASSERT_EQ(memory.Rename("/m/part", "/m/final"), 0);
+        ASSERT_EQ(memory.RenameAt(AT_FDCWD, "/m/part", AT_FDCWD, "/m/final", 0), 0);
         EXPECT_EQ(memory.UnflushedPlacements(), bFlush ? 0 : 1);
     }
 }
@@ -228,12 +281,12 @@ TEST(MemoryFileLayer, RefusesWhatTheOptionsTakeAway)
     options.bDescriptorLinks = false;
     CMemoryFileLayer memory(options);
     memory.MakeFolder("/m", 0755);
-    EXPECT_EQ(memory.Open("/m", O_TMPFILE | O_WRONLY, 0600), -1);
+    EXPECT_EQ(memory.OpenAt(AT_FDCWD, "/m", O_TMPFILE | O_WRONLY, 0600), -1);
     EXPECT_EQ(errno, EOPNOTSUPP);
     struct stat status {};
-    EXPECT_EQ(memory.PathStatus("/proc/self/fd", &status), -1);
-    const int nFile = memory.Open("/m/a", O_WRONLY | O_CREAT, 0600);
-    EXPECT_EQ(memory.LinkFile(nFile, "/m/b"), -1);
+    EXPECT_EQ(memory.StatusAt(AT_FDCWD, "/proc/self/fd", &status, 0), -1);
+    const int nFile = memory.OpenAt(AT_FDCWD, "/m/a", O_WRONLY | O_CREAT, 0600);
+    EXPECT_EQ(memory.LinkFileAt(nFile, AT_FDCWD, "/m/b"), -1);
     EXPECT_EQ(errno, ENOENT);
     memory.Close(nFile);
 }

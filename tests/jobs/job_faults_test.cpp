@@ -223,6 +223,54 @@ TEST(SingleChunkSource, ReadFailureAndEarlyEndFailTheJob)
     }
 }
 
+// The folder's sync makes the output's name durable: an I/O error there fails the
+// job and takes a new name away again, but keeps an output that replaced a file,
+// which is gone by then; a file system that cannot sync a folder (EINVAL) costs
+// only that guarantee.
+TEST(FolderSync, FailureFailsTheJobUnlessTheFileSystemCannotSyncFolders)
+{
+    struct Case {
+        int nError;
+        bool bReplacing;
+        JobOutcome outcome;
+        std::vector<int> messages;
+        std::vector<std::string> entries;
+    };
+    const Case kCases[] = {
+        {EIO, false, JobOutcome::Failed, {MSG_WRITE_FAILED}, {"plain"}},
+        {EIO, true, JobOutcome::Failed, {MSG_WRITE_FAILED}, {"out", "plain"}},
+        {EINVAL, false, JobOutcome::Done, {MSG_JOB_DONE}, {"out", "plain"}},
+    };
+    for (const Case& row : kCases) {
+        for (bool bUnnamedFiles : {true, false}) {
+            SCOPED_TRACE(std::string(strerrorname_np(row.nError)) + (row.bReplacing ? ", replacing" : "") +
+                         (bUnnamedFiles ? ", unnamed" : ", named part"));
+            CTempFolder folder;
+            WriteFile(folder / "plain", PatternBytes(1000));
+            const Bytes earlier = PatternBytes(10, 9);
+            if (row.bReplacing)
+                WriteFile(folder / "out", earlier);
+            CFaultyFileLayer layer;
+            layer.nFolderSyncError = row.nError;
+            layer.bNoUnnamedFiles = !bUnnamedFiles;
+            CRecordingHost host;
+            EXPECT_EQ(RunOneJob(MakeSettings(folder / "plain", folder / "out", kPassword, TypeIndex(5),
+                                             Method::BlockKeystream, Direction::Encrypt),
+                                host, layer),
+                      row.outcome);
+            EXPECT_EQ(host.MessageIds(), row.messages);
+            if (row.outcome == JobOutcome::Failed) {
+                EXPECT_EQ(host.FirstMessage()->nError, EIO);
+                EXPECT_EQ(host.FirstMessage()->strPath, folder / "out");
+            }
+            EXPECT_EQ(folder.Entries(), row.entries);
+            if (row.bReplacing) {
+                EXPECT_NE(ReadFile(folder / "out"), earlier) << "the output, whole, in place of the file it replaced";
+            }
+        }
+    }
+}
+
 class Destination : public testing::Test {
 protected:
     void SetUp() override { WriteFile(Source(), PatternBytes(1000)); }

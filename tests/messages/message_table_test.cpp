@@ -40,7 +40,7 @@ std::vector<int32_t> ExpectedIds()
         ids.push_back(nId);
     }
     // Several files in one call, and the window following a source's settings.
-    for (int32_t nId = 3040; nId <= 3044; ++nId) {
+    for (int32_t nId = 3040; nId <= 3045; ++nId) {
         ids.push_back(nId);
     }
     // The command line: its lines, wrong usage, --help, the password, around the
