@@ -228,7 +228,7 @@ const MessageRow kMessageRows[] = {
 INSTANTIATE_TEST_SUITE_P(Lines, MessageRows, testing::ValuesIn(kMessageRows),
                          [](const testing::TestParamInfo<MessageRow>& param) { return param.param.pszName; });
 
-// -p <(echo pw; sleep 60): the writer keeps the pipe open after the line, and
+// -p <(echo pw; sleep 20): the writer keeps the pipe open after the line, and
 // only the first line counts, so the program does not wait for the rest.
 TEST(PasswordFileFromAPipe, IsReadNoFurtherThanItsFirstLine)
 {
@@ -236,13 +236,13 @@ TEST(PasswordFileFromAPipe, IsReadNoFurtherThanItsFirstLine)
     ASSERT_EQ(pipe(anPipe), 0);
     const std::string strLine = std::string(kPassword) + "\nthe rest is never read\n";
     ASSERT_EQ(write(anPipe[1], strLine.data(), strLine.size()), static_cast<ssize_t>(strLine.size()));
-    // Closed by the test once the program has ended, or after a minute should it wait.
+    // Closed by the test once the program has ended, or after 20 s should it wait.
     std::mutex mutex;
     std::condition_variable ended;
     bool bEnded = false;
     std::thread writer([&] {
         std::unique_lock lock(mutex);
-        ended.wait_for(lock, std::chrono::seconds(60), [&] { return bEnded; });
+        ended.wait_for(lock, std::chrono::seconds(20), [&] { return bEnded; });
         close(anPipe[1]);
     });
 

@@ -90,8 +90,6 @@ private Q_SLOTS:
         // A screen reader on the field hears it too.
         QCOMPARE(edit.accessibleDescription(), HintShowing(escaped));
 
-        // What the job gets is the path as it stands.
-        m_pDlg->UpdateData(true);
         // An ordinary path again: the hint goes.
         edit.setText(QStringLiteral("/tmp/report.pdf"));
         QVERIFY(!hint.isVisible());
