@@ -37,13 +37,6 @@ QString CPathHint::HintText(const QString& strPath)
 void CPathHint::Attach(QLineEdit& edit)
 {
     m_pEdit = &edit;
-    m_pLabel = new QLabel(edit.parentWidget());
-    m_pLabel->setObjectName(edit.objectName() + QStringLiteral("Hint"));
-    // Plain text: a path is never read as markup.
-    m_pLabel->setTextFormat(Qt::PlainText);
-    m_pLabel->setFocusPolicy(Qt::NoFocus);
-    m_pLabel->hide();
-    PlaceUnderField();
     edit.installEventFilter(this);
     connect(&edit, &QLineEdit::textChanged, this, &CPathHint::OnTextChanged);
     OnTextChanged(edit.text());
@@ -51,11 +44,44 @@ void CPathHint::Attach(QLineEdit& edit)
 
 bool CPathHint::eventFilter(QObject* pWatched, QEvent* pEvent)
 {
-    if (pWatched == m_pEdit && (pEvent->type() == QEvent::Move || pEvent->type() == QEvent::Resize)) {
+    if (m_pLabel && pWatched == m_pEdit && (pEvent->type() == QEvent::Move || pEvent->type() == QEvent::Resize)) {
         PlaceUnderField();
-        OnTextChanged(m_pEdit->text());
+        m_pLabel->setText(FittedText(m_pEdit->text()));
     }
     return QObject::eventFilter(pWatched, pEvent);
+}
+
+void CPathHint::OnTextChanged(const QString& strPath)
+{
+    const QString strHint = HintText(strPath);
+    // The whole of it for a screen reader on the field.
+    m_pEdit->setAccessibleDescription(strHint);
+    if (strHint.isEmpty())
+        RemoveHint();
+    else
+        ShowHint(strPath, strHint);
+}
+
+void CPathHint::ShowHint(const QString& strPath, const QString& strHint)
+{
+    if (!m_pLabel) {
+        m_pLabel = new QLabel(m_pEdit->parentWidget());
+        m_pLabel->setObjectName(m_pEdit->objectName() + QStringLiteral("Hint"));
+        // Plain text: a path is never read as markup.
+        m_pLabel->setTextFormat(Qt::PlainText);
+        m_pLabel->setFocusPolicy(Qt::NoFocus);
+        PlaceUnderField();
+    }
+    // The whole of it where the line is too short.
+    m_pLabel->setToolTip(strHint);
+    m_pLabel->setText(FittedText(strPath));
+    m_pLabel->show();
+}
+
+void CPathHint::RemoveHint()
+{
+    delete m_pLabel;
+    m_pLabel = nullptr;
 }
 
 void CPathHint::PlaceUnderField()
@@ -69,19 +95,4 @@ QString CPathHint::FittedText(const QString& strPath) const
     const QFontMetrics metrics(m_pLabel->font());
     const int nRoom = std::max(0, m_pLabel->width() - metrics.horizontalAdvance(HintShowing({})));
     return HintShowing(metrics.elidedText(EscapedPath(strPath), Qt::ElideMiddle, nRoom));
-}
-
-void CPathHint::OnTextChanged(const QString& strPath)
-{
-    const QString strHint = HintText(strPath);
-    // The whole of it where the line is too short, and for a screen reader on the field.
-    m_pLabel->setToolTip(strHint);
-    m_pEdit->setAccessibleDescription(strHint);
-    if (strHint.isEmpty()) {
-        m_pLabel->hide();
-        m_pLabel->clear();
-        return;
-    }
-    m_pLabel->setText(FittedText(strPath));
-    m_pLabel->show();
 }

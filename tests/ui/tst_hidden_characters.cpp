@@ -2,7 +2,8 @@
 // as a blank, U+202E turns the rest of the name around): the field keeps the
 // exact path, a line under it says so and shows the path escaped, and the
 // window's message boxes and its own command line show such names escaped too.
-#include <QCheckBox>
+#include <QAccessible>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -75,24 +76,28 @@ private Q_SLOTS:
         QFETCH(QString, path);
         QFETCH(QString, escaped);
         QLineEdit& edit = Field(field);
-        QLabel& hint = Hint(field);
 
         edit.setText(path);
         QCOMPARE(edit.text(), path);
+        QLabel* pHint = Hint(field);
         if (escaped.isEmpty()) {
-            QVERIFY(!hint.isVisible());
+            QVERIFY(!pHint);
             QVERIFY(edit.accessibleDescription().isEmpty());
             return;
         }
-        QVERIFY(hint.isVisible());
-        QCOMPARE(hint.text(), HintShowing(escaped));
-        QCOMPARE(hint.toolTip(), HintShowing(escaped));
-        // A screen reader on the field hears it too.
+        QVERIFY(pHint && pHint->isVisible());
+        QCOMPARE(pHint->text(), HintShowing(escaped));
+        QCOMPARE(pHint->toolTip(), HintShowing(escaped));
+        // A screen reader finds the line, and hears it on the field too.
+        QAccessibleInterface* pAccessible = QAccessible::queryAccessibleInterface(pHint);
+        QVERIFY(pAccessible);
+        QCOMPARE(pAccessible->role(), QAccessible::StaticText);
+        QCOMPARE(pAccessible->text(QAccessible::Name), HintShowing(escaped));
         QCOMPARE(edit.accessibleDescription(), HintShowing(escaped));
 
         // An ordinary path again: the hint goes.
         edit.setText(QStringLiteral("/tmp/report.pdf"));
-        QVERIFY(!hint.isVisible());
+        QVERIFY(!Hint(field));
         QVERIFY(edit.accessibleDescription().isEmpty());
     }
 
@@ -105,9 +110,10 @@ private Q_SLOTS:
         const QString strLong = QStringLiteral("/tmp/") + QString(300, QLatin1Char('x')) + QStringLiteral("\n.txt");
         for (const auto& [pszField, pszGroup] : {std::pair{"sourceEdit", "sourceGroup"}, {"destEdit", "destGroup"}}) {
             QLineEdit& edit = Field(QLatin1String(pszField));
-            QLabel& hint = Hint(QLatin1String(pszField));
             edit.setText(strLong);
-            QVERIFY(hint.isVisible());
+            QLabel* pHint = Hint(QLatin1String(pszField));
+            QVERIFY(pHint && pHint->isVisible());
+            QLabel& hint = *pHint;
             const QRect rect = hint.geometry();
             QVERIFY2(rect.top() > edit.geometry().bottom(), pszField);
             QVERIFY2(rect.left() >= edit.geometry().left() && rect.right() <= edit.geometry().right(), pszField);
@@ -180,11 +186,10 @@ private:
         Q_ASSERT(pEdit);
         return *pEdit;
     }
-    QLabel& Hint(const QString& strField) const
+    // The line under the field, or null when there is none.
+    QLabel* Hint(const QString& strField) const
     {
-        auto* pLabel = m_pDlg->findChild<QLabel*>(strField + QStringLiteral("Hint"));
-        Q_ASSERT(pLabel);
-        return *pLabel;
+        return m_pDlg->findChild<QLabel*>(strField + QStringLiteral("Hint"));
     }
 
     CCryptDlg* m_pDlg = nullptr;
