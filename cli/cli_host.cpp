@@ -27,15 +27,27 @@ std::string AsClause(std::string strText)
     return strText;
 }
 
+// A message that holds the file's name in its text (the window's way) gets the
+// command line's clause instead, which the file's name goes in front of as on
+// every other line.
+JobError InCommandLineWords(const JobError& error)
+{
+    JobError worded = error;
+    if (error.nMessageId == MSG_SOURCE_MISSING)
+        worded.nMessageId = MSG_CLI_SOURCE_MISSING;
+    return worded;
+}
+
 }  // namespace
 
 std::string ErrorLine(const JobError& error)
 {
+    const JobError worded = InCommandLineWords(error);
     std::string strLine;
-    if (const std::string strFile = ErrorFileToAdd(error); !strFile.empty())
+    if (const std::string strFile = ErrorFileToAdd(worded); !strFile.empty())
         strLine = strFile + ": ";
-    strLine += AsClause(ErrorMessageText(error));
-    if (const std::string strReason = ErrorReasonToAdd(error); !strReason.empty())
+    strLine += AsClause(ErrorMessageText(worded));
+    if (const std::string strReason = ErrorReasonToAdd(worded); !strReason.empty())
         strLine += ": " + strReason;
     return strLine;
 }
@@ -105,7 +117,13 @@ void CCliHost::NotePasswordCodePage(int nCodePage)
     if (m_bQuiet)
         return;
     ClearProgressLine();
-    PrintProblem(FormatMessage(MSG_PASSWORD_CODE_PAGE, std::to_string(nCodePage)));
+    const std::string strNote = FormatMessage(MSG_PASSWORD_CODE_PAGE, std::to_string(nCodePage));
+    // Of several files, the one whose trailer told it.
+    if (!m_strJobSource.empty()) {
+        PrintProblem(PrintableFileName(m_strJobSource) + ": " + AsClause(strNote));
+        return;
+    }
+    PrintProblem(strNote);
 }
 
 void CCliHost::ClearProgressLine()

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "base/printable_name.h"
 #include "format/password_encoding.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -162,7 +163,8 @@ public:
     bool TakePasswordEncoding(const std::string& strName)
     {
         m_options.strPasswordEncoding = strName;
-        return IsPasswordEncoding(strName) || Fail(FormatMessageArgs<MSG_CLI_BAD_PASSWORD_ENCODING>(strName));
+        return IsPasswordEncoding(strName) ||
+               Fail(FormatMessageArgs<MSG_CLI_BAD_PASSWORD_ENCODING>(PrintableFileName(strName)));
     }
 
     bool Fail(const std::string& strProblem)
@@ -179,15 +181,16 @@ public:
         const std::string strOption = "--" + strName;
         const KnownOption* pOption = FindLong(strName);
         if (pOption == nullptr)
-            return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strOption));
+            return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(PrintableFileName(strOption)));
         if (pOption->pszValue == nullptr) {
-            return nEquals == std::string::npos ? Apply(*pOption, {})
-                                                : Fail(FormatMessageArgs<MSG_CLI_OPTION_TAKES_NO_VALUE>(strOption));
+            return nEquals == std::string::npos
+                       ? Apply(*pOption, {})
+                       : Fail(FormatMessageArgs<MSG_CLI_OPTION_TAKES_NO_VALUE>(PrintableFileName(strOption)));
         }
         if (nEquals != std::string::npos)
             return Apply(*pOption, strArg.substr(nEquals + 1));
         if (nIndex + 1 >= nArgs)
-            return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(strOption));
+            return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(PrintableFileName(strOption)));
         return Apply(*pOption, apszArgs[++nIndex]);
     }
 
@@ -198,7 +201,7 @@ public:
             const std::string strOption = {'-', strArg[k]};
             const KnownOption* pOption = FindShort(strArg[k]);
             if (pOption == nullptr)
-                return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strOption));
+                return Fail(FormatMessageArgs<MSG_UNKNOWN_OPTION>(PrintableFileName(strOption)));
             if (pOption->pszValue == nullptr) {
                 if (!Apply(*pOption, {}))
                     return false;
@@ -207,7 +210,7 @@ public:
             if (k + 1 < strArg.size())
                 return Apply(*pOption, strArg.substr(k + 1));
             if (nIndex + 1 >= nArgs)
-                return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(strOption));
+                return Fail(FormatMessageArgs<MSG_CLI_OPTION_NEEDS_VALUE>(PrintableFileName(strOption)));
             return Apply(*pOption, apszArgs[++nIndex]);
         }
         return true;
@@ -286,7 +289,7 @@ bool TakeCommand(const std::vector<std::string>& operands, CliOptions& options, 
             pCommand = &command;
     }
     if (pCommand == nullptr) {
-        strProblem = FormatMessageArgs<MSG_CLI_UNKNOWN_COMMAND>(strCommand);
+        strProblem = FormatMessageArgs<MSG_CLI_UNKNOWN_COMMAND>(PrintableFileName(strCommand));
         return false;
     }
     options.command = pCommand->command;

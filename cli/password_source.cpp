@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/printable_name.h"
 #include "base/secret_guard.h"
 #include "base/secure_wipe.h"
 #include "cli/cli_host.h"
@@ -32,16 +33,38 @@ size_t FirstLineLength(const std::string& strText)
     return nLength;
 }
 
+// Reads up to nLength bytes, and no more once a line end has come: a pipe whose
+// writer keeps it open after the line (-p <(echo pw; sleep 4)) is not waited
+// for, as only the first line counts. Returns the bytes read, or -1 with errno set.
+int64_t ReadToFirstLineEnd(int nFile, char* pBuffer, size_t nLength)
+{
+    size_t nHave = 0;
+    while (nHave < nLength) {
+        const ssize_t nRead = PosixFileLayer().Read(nFile, pBuffer + nHave, nLength - nHave);
+        if (nRead < 0 && errno == EINTR)
+            continue;
+        if (nRead < 0)
+            return -1;
+        if (nRead == 0)
+            break;
+        const bool bLineEnded = std::memchr(pBuffer + nHave, '\n', static_cast<size_t>(nRead)) != nullptr;
+        nHave += static_cast<size_t>(nRead);
+        if (bLineEnded)
+            break;
+    }
+    return static_cast<int64_t>(nHave);
+}
+
 bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std::string& strProblem)
 {
     const int nFile = open(strPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (nFile < 0) {
-        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(strPath, SystemReason(errno));
+        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(PrintableFileName(strPath), SystemReason(errno));
         return false;
     }
     std::string strText(kMaxLine, '\0');
     LockSecretPages(strText.data(), strText.size() + 1);
-    const int64_t nRead = ReadFully(PosixFileLayer(), nFile, strText.data(), strText.size());
+    const int64_t nRead = ReadToFirstLineEnd(nFile, strText.data(), strText.size());
     const int nError = errno;
     close(nFile);
     if (nRead >= 0) {
@@ -50,7 +73,7 @@ bool ReadPasswordFile(const std::string& strPath, std::string& strPassword, std:
     }
     SecureWipe(strText);
     if (nRead < 0)
-        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(strPath, SystemReason(nError));
+        strProblem = FormatMessageArgs<MSG_CLI_PASSWORD_FILE_FAILED>(PrintableFileName(strPath), SystemReason(nError));
     return nRead >= 0;
 }
 

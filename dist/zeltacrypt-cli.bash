@@ -3,11 +3,22 @@
 
 _zeltacrypt_cli()
 {
-    local cur prev words cword
+    local cur prev
     cur=${COMP_WORDS[COMP_CWORD]}
     prev=${COMP_WORDS[COMP_CWORD-1]}
 
-    case $prev in
+    # The option whose value is being typed: the word before, a cluster of
+    # short options that ends in one (-qd DIR), or a long one with "=", which
+    # bash splits into "--type", "=" and the value.
+    local option=$prev
+    if [[ $cur == = && $prev == --* ]]; then
+        cur=
+    elif [[ $prev == = && $COMP_CWORD -ge 2 ]]; then
+        option=${COMP_WORDS[COMP_CWORD-2]}
+    elif [[ $prev == -[!-]* ]]; then
+        option=$(_zeltacrypt_cli_short_value_option "$prev")
+    fi
+    case $option in
         -t|--type)
             COMPREPLY=($(compgen -W '1 2 3 4 5 6 7 8 9 10 11 12 13 14 15' -- "$cur"))
             return ;;
@@ -34,8 +45,14 @@ _zeltacrypt_cli()
         if [[ ! $after_options ]]; then
             case $word in
                 --) after_options=1; continue ;;
-                -t|--type|-m|--method|-p|--password-file|--password-encoding|-d|--to-dir) ((i++)); continue ;;
-                -*) continue ;;
+                --type|--method|--password-file|--password-encoding|--to-dir)
+                    # Its value: the next word, or the word after a "=".
+                    [[ ${COMP_WORDS[i+1]-} == = ]] && ((i++))
+                    ((i++))
+                    continue ;;
+                -?*)
+                    [[ $word != --* && $(_zeltacrypt_cli_short_value_option "$word") ]] && ((i++))
+                    continue ;;
             esac
         fi
         [[ $command ]] || command=$word
@@ -56,6 +73,22 @@ _zeltacrypt_cli()
         return
     fi
     _zeltacrypt_cli_files
+}
+
+# Of a cluster of short options (-q, -qd, -qt3), the one whose value is the next
+# word: the first letter that takes a value, when the cluster ends with it (else
+# the rest of the cluster is its value). Nothing when there is none.
+_zeltacrypt_cli_short_value_option()
+{
+    local word=$1 i
+    for ((i = 1; i < ${#word}; i++)); do
+        case ${word:i:1} in
+            t|m|p|d)
+                ((i == ${#word} - 1)) && printf -- '-%s' "${word:i:1}"
+                return 0 ;;
+        esac
+    done
+    return 0
 }
 
 # File names, with the bash-completion package's quoting when it is there.

@@ -15,3 +15,9 @@ bool RecordedSettingsUsable(const TrailerDetails& details)
     const int32_t nMethod = MethodNumber(details.method);
     return details.type.nValue >= 0 && details.type.nValue < kTypes && nMethod >= 0 && nMethod < kMethods;
 }
+
+bool RecordsPasswordWithUnusableSettings(const TrailerDetails& details, const KeySettings& settings)
+{
+    return !RecordedSettingsUsable(details) &&
+           MatchRecordedPassword(settings.strPassword, details.strPassword).bMatches;
+}

@@ -15,3 +15,8 @@ bool RecordsOtherSettings(const TrailerDetails& details, const KeySettings& sett
 // they are among those a user can choose ("Type 1" to "Type 15", methods 0 to 2).
 // A trailer forged or damaged to record a 16th type is no guide.
 bool RecordedSettingsUsable(const TrailerDetails& details);
+
+// Whether the trailer records the password of settings but settings that
+// RecordedSettingsUsable refuses: no choice of the user's can match it, and the
+// password is not what is wrong.
+bool RecordsPasswordWithUnusableSettings(const TrailerDetails& details, const KeySettings& settings);

@@ -30,10 +30,11 @@ constexpr mode_t kUmask = 022;
 bool IsRefusalOfTheSource(int nId)
 {
     switch (nId) {
-    case MSG_BAD_ENCRYPTED_SIZE:  // method 2: the size is no leading byte plus whole blocks
-    case MSG_TRAILER_MISMATCH:    // the trailer records other settings
-    case MSG_BAD_PADDING:         // method 2: the padding count cannot be right
-    case MSG_NO_TRAILER:          // no trailer, and not forced
+    case MSG_BAD_ENCRYPTED_SIZE:        // method 2: the size is no leading byte plus whole blocks
+    case MSG_TRAILER_MISMATCH:          // the trailer records other settings
+    case MSG_TRAILER_TYPE_UNCHOOSABLE:  // it records the password, and a type nobody can choose
+    case MSG_BAD_PADDING:               // method 2: the padding count cannot be right
+    case MSG_NO_TRAILER:                // no trailer, and not forced
         return true;
     default: return false;
     }

@@ -1,7 +1,5 @@
 #include "jobs/job_error.h"
 
-#include <errno.h>
-
 #include "files/file_io.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -14,6 +12,8 @@ JobFile FileOfMessage(int32_t nMessageId)
     case MSG_BAD_ENCRYPTED_SIZE:
     case MSG_SOURCE_NO_STATUS:
     case MSG_TRAILER_MISMATCH:
+    case MSG_TRAILER_TYPE_UNCHOOSABLE:
+    case MSG_NOT_REGULAR_FILE:
     case MSG_READ_FAILED:
     case MSG_BAD_PADDING:
     case MSG_NO_TRAILER:
@@ -69,7 +69,7 @@ JobError LookupError(const TrailerLookupResult& result, const std::string& strPa
 {
     switch (result.outcome) {
     case TrailerLookup::Missing: return {MSG_SOURCE_MISSING, strPath, 0};
-    case TrailerLookup::NotRegularFile: return {MSG_SOURCE_UNREADABLE, strPath, EINVAL};
+    case TrailerLookup::NotRegularFile: return {MSG_NOT_REGULAR_FILE, strPath, 0};
     case TrailerLookup::ReadFailed: return {MSG_READ_FAILED, strPath, result.nError};
     case TrailerLookup::Unopenable:
     case TrailerLookup::Recognised:

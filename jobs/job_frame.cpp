@@ -243,7 +243,10 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     }
     FollowRecordedPassword(context, details.strPassword);
     RequireRecordablePassword(context);
-    if (RecordsOtherSettings(details, KeySettingsOf(context.Settings())))
+    const KeySettings settings = KeySettingsOf(context.Settings());
+    if (RecordsPasswordWithUnusableSettings(details, settings))
+        RequireForcing(context, MSG_TRAILER_TYPE_UNCHOOSABLE);
+    else if (RecordsOtherSettings(details, settings))
         RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;
 }

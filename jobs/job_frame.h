@@ -109,8 +109,9 @@ int OpenJobSource(CJobContext& context, int64_t& nSize);
 // whose password the typed one matches in an old code page keys the job with
 // the recorded bytes. A source that ends with no trailer (MSG_NO_TRAILER, not for
 // an empty one) or with one that records other settings than the chosen ones
-// (MSG_TRAILER_MISMATCH) is refused, unless forced or the host's user chooses to
-// go on; a password that is then longer than a trailer can record is refused
+// (MSG_TRAILER_MISMATCH; MSG_TRAILER_TYPE_UNCHOOSABLE when it records the
+// password given and a type nobody can choose) is refused, unless forced or the
+// host's user chooses to go on; a password that is then longer than a trailer can record is refused
 // (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
 // (MSG_READ_FAILED) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);

@@ -29,8 +29,8 @@ public:
         ShowMessage(error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error));
     }
     // Before a decryption is refused because the source has no trailer
-    // (MSG_NO_TRAILER) or one that records other settings (MSG_TRAILER_MISMATCH): a
-    // host that can ask its user returns the answer. The command line has --force
+    // (MSG_NO_TRAILER) or one that records other settings (MSG_TRAILER_MISMATCH,
+    // MSG_TRAILER_TYPE_UNCHOOSABLE): a host that can ask its user returns the answer. The command line has --force
     // for this and does not ask.
     virtual ForceAnswer AskToDecryptAnyway(const JobError& refusal)
     {

@@ -138,6 +138,8 @@ void CCryptDlg::OnInitDialog()
 
     m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
     m_editDest.SubclassDlgItem(Control<QLineEdit>(*this, IDC_DEST));
+    m_hintSource.Attach(Control<QLineEdit>(*this, IDC_SOURCE));
+    m_hintDest.Attach(Control<QLineEdit>(*this, IDC_DEST));
 
     OnSetCursor(this);
     for (const auto& [nId, pControl] : m_controls)

@@ -30,6 +30,7 @@
 #include "ui/desktop_opener.h"
 #include "ui/drop_edit.h"
 #include "ui/job_runner.h"
+#include "ui/path_hint.h"
 
 class QMessageBox;
 class QPainter;
@@ -166,6 +167,8 @@ private:
     QString m_strSavedTitle;      // the title a job's progress replaces, to come back at its end
     CDropEdit m_editSource;
     CDropEdit m_editDest;
+    CPathHint m_hintSource;  // under the path fields: their paths' hidden characters, escaped
+    CPathHint m_hintDest;
     QIcon m_hIcon;
     // The worker threads, the busy flag and the pause after a job.
     CJobRunner m_jobRunner{this};

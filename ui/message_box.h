@@ -23,7 +23,8 @@ void ShowSelectableMessageBox(QWidget* pParent, int nId, MessageIcon icon, const
 std::string ErrorBoxText(const JobError& error);
 void ShowErrorBox(QWidget* pParent, const JobError& error);
 
-// A refusal that the user may overrule (MSG_TRAILER_MISMATCH, MSG_NO_TRAILER):
+// A refusal that the user may overrule (MSG_TRAILER_MISMATCH,
+// MSG_TRAILER_TYPE_UNCHOOSABLE, MSG_NO_TRAILER):
 // the error, then the question MSG_DECRYPT_ANYWAY with Yes and No, No the
 // default (also for Escape). True when the user chose Yes.
 bool AskToDecryptAnywayBox(QWidget* pParent, const JobError& refusal);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "base/printable_name.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
 
@@ -23,7 +24,8 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
         } else if (strArg == QLatin1String("-V") || strArg == QLatin1String("--version")) {
             return StartRequest::Version;
         } else {
-            strProblem = QString::fromStdString(FormatMessageArgs<MSG_UNKNOWN_OPTION>(strArg.toStdString()));
+            strProblem =
+                QString::fromStdString(FormatMessageArgs<MSG_UNKNOWN_OPTION>(PrintableFileName(strArg.toStdString())));
             return StartRequest::WrongUsage;
         }
     }

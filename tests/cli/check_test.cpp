@@ -79,7 +79,8 @@ TEST(CheckFiles, SeveralFilesWithAPasswordFile)
     EXPECT_EQ(result.strOut, Vector("m2-type15.enc") + ": the password matches the one the trailer records\n" +
                                  Vector("m0-type4.enc") +
                                  ": the password does not match the one the trailer records\n");
-    EXPECT_NE(result.strErr.find("\"/no/such/file\" does not exist"), std::string::npos) << result.strErr;
+    EXPECT_NE(result.strErr.find("zeltacrypt-cli: /no/such/file: the source file does not exist\n"), std::string::npos)
+        << result.strErr;
 }
 
 }  // namespace

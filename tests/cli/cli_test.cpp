@@ -180,7 +180,7 @@ TEST_F(CliJob, RefusalExitsWithOneAndTheSystemsMessage)
     const std::string strMissing = m_folder / "missing";
     const CliResult result = RunCli({"encrypt", strMissing, m_folder / "out"}, "pw");
     EXPECT_EQ(result.nExit, 1);
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: the source file \"" + strMissing + "\" does not exist\n");
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: " + strMissing + ": the source file does not exist\n");
     EXPECT_TRUE(result.strOut.empty());
 }
 
@@ -233,7 +233,7 @@ TEST(CliInfo, FileWithoutTrailerOrUnreadable)
     EXPECT_NE(plain.strOut.find("no recognised trailer"), std::string::npos);
     const CliResult missing = RunCli({"info", "/no/such/file"});
     EXPECT_EQ(missing.nExit, 1);
-    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: the source file \"/no/such/file\" does not exist\n");
+    EXPECT_EQ(missing.strErr, "zeltacrypt-cli: /no/such/file: the source file does not exist\n");
     const CliResult folder = RunCli({"info", TestDataPath("vectors")});
     EXPECT_EQ(folder.nExit, 1);
     EXPECT_EQ(folder.strErr, "zeltacrypt-cli: " + TestDataPath("vectors") +

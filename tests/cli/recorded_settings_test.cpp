@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "zelta-vector-0",
                     "plain-100.bin",
                     Outcome::Refused,
-                    MSG_TRAILER_MISMATCH}),
+                    MSG_TRAILER_TYPE_UNCHOOSABLE}),
     DecryptCaseName);
 
 TEST(CliInfo, SaysWhatDecryptWouldUse)
@@ -178,7 +178,7 @@ TEST(CliInfo, SeveralFilesOneUnreadable)
     EXPECT_EQ(result.nExit, 1);
     EXPECT_NE(result.strOut.find("m0-type4.enc: recognised trailer"), std::string::npos) << result.strOut;
     EXPECT_NE(result.strOut.find("m1-type9.enc: recognised trailer"), std::string::npos) << result.strOut;
-    EXPECT_EQ(result.strErr, "zeltacrypt-cli: the source file \"/no/such/file\" does not exist\n");
+    EXPECT_EQ(result.strErr, "zeltacrypt-cli: /no/such/file: the source file does not exist\n");
 }
 
 }  // namespace

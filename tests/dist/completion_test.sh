@@ -14,7 +14,9 @@ rows=0
 expect() {
   local line=$1 expected=$2
   rows=$((rows + 1))
-  read -r -a COMP_WORDS <<<"$line"
+  # As bash splits the line: at blanks, and at "=" (of COMP_WORDBREAKS), which
+  # becomes a word of its own.
+  read -r -a COMP_WORDS <<<"${line//=/ = }"
   [[ $line == *' ' ]] && COMP_WORDS+=('')
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
@@ -47,6 +49,21 @@ expect 'zeltacrypt-cli decrypt --to-dir ' 'archive'
 expect 'zeltacrypt-cli encrypt -d archive rep' 'report.pdf|report.pdf.enc'
 expect 'zeltacrypt-cli encrypt --force-' '--force-overwrite'
 expect 'zeltacrypt-cli check --' '--|--help|--password-file|--quiet|--version'
+# Values after "=", and short options clustered with one that takes a value:
+# neither the value nor the folder may pass for the command.
+expect 'zeltacrypt-cli encrypt --type=' '1|10|11|12|13|14|15|2|3|4|5|6|7|8|9'
+expect 'zeltacrypt-cli encrypt --type=1' '1|10|11|12|13|14|15'
+expect 'zeltacrypt-cli decrypt --method=' '0|1|2'
+expect 'zeltacrypt-cli encrypt --password-encoding=CP93' 'CP932|CP936'
+expect 'zeltacrypt-cli decrypt --to-dir=' 'archive'
+expect 'zeltacrypt-cli decrypt --to-dir=ar' 'archive'
+expect 'zeltacrypt-cli --type=3 ' 'check|decrypt|encrypt|info'
+expect 'zeltacrypt-cli --to-dir=archive de' 'decrypt'
+expect 'zeltacrypt-cli -qd ' 'archive'
+expect 'zeltacrypt-cli -qd archive ' 'check|decrypt|encrypt|info'
+expect 'zeltacrypt-cli -qd archive encrypt rep' 'report.pdf|report.pdf.enc'
+expect 'zeltacrypt-cli encrypt -qt ' '1|10|11|12|13|14|15|2|3|4|5|6|7|8|9'
+expect 'zeltacrypt-cli -qt3 ' 'check|decrypt|encrypt|info'
 
 if ((failures)); then
   echo "$failures failed"

@@ -396,8 +396,8 @@ TEST_F(JobChecks, FifoWithAWaitingWriterIsNotOpened)
     const TrailerLookupResult lookup = LookUpTrailer(PosixFileLayer(), strFifo, details);
     EXPECT_EQ(lookup.outcome, TrailerLookup::NotRegularFile);
     const JobError error = LookupError(lookup, strFifo);
-    EXPECT_EQ(error.nMessageId, MSG_SOURCE_UNREADABLE);
-    EXPECT_EQ(error.nError, EINVAL);
+    EXPECT_EQ(error.nMessageId, MSG_NOT_REGULAR_FILE);
+    EXPECT_EQ(error.nError, 0);
     CRecordingHost host;
     EXPECT_EQ(
         RunOneJob(MakeSettings(strFifo, Dest(), "pw", TypeIndex(0), Method::BlockKeystream, Direction::Encrypt), host),

@@ -43,11 +43,15 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3040; nId <= 3045; ++nId) {
         ids.push_back(nId);
     }
+    // A file that is no regular one, and a trailer whose type nobody can choose.
+    for (int32_t nId = 3050; nId <= 3051; ++nId) {
+        ids.push_back(nId);
+    }
     // The command line: its lines, wrong usage, --help, the password, around the
     // jobs, info and check; then the window's command line, tooltip and progress value.
     for (const auto& [nFirst, nLast] :
-         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3155}, std::pair{3160, 3171},
-          std::pair{3180, 3183}, std::pair{3200, 3204}, std::pair{3210, 3211}}) {
+         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156}, std::pair{3160, 3171},
+          std::pair{3180, 3185}, std::pair{3200, 3204}, std::pair{3210, 3212}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }
