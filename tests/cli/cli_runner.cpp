@@ -43,6 +43,8 @@ void StartChild(const CliRun& run, const Identity* pIdentity, char* const* argv,
         setenv("PATH", run.strPath.c_str(), 1);
     if (pIdentity != nullptr)
         Become(*pIdentity);
+    if (!run.strFolder.empty() && chdir(run.strFolder.c_str()) != 0)
+        _exit(125);
     // Descriptors the test holds (files, pipe ends) stay out of the program.
     for (int nFile = 3; nFile < 256; ++nFile)
         close(nFile);
@@ -54,7 +56,7 @@ void StartChild(const CliRun& run, const Identity* pIdentity, char* const* argv,
 
 CCliProcess::CCliProcess(const CliRun& run)
 {
-    std::string strProgram = ZELTA_CLI_PROGRAM;
+    std::string strProgram = run.strProgram.empty() ? ZELTA_CLI_PROGRAM : run.strProgram;
     std::vector<std::string> copies = run.args;
     std::vector<char*> argv{strProgram.data()};
     for (std::string& arg : copies)
@@ -156,6 +158,13 @@ CliResult RunCli(const std::vector<std::string>& args, const char* pszPassword, 
     run.pszPassword = pszPassword;
     run.strPath = strPath;
     return RunCli(run);
+}
+
+void RunAsNobodyFromStage(CSecondUserStage& stage, CliRun& run)
+{
+    run.strProgram = stage.Program(ZELTA_CLI_PROGRAM);
+    run.strFolder = stage.Work().Path();
+    run.bAsNobody = true;
 }
 
 uid_t NobodyUid()

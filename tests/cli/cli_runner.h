@@ -1,12 +1,14 @@
 #pragma once
 // Runs the command-line program as a user would: its arguments, the password in
 // the environment, standard input and output as a shell would set them up, and
-// optionally as the unprivileged user "nobody".
+// optionally as the unprivileged user "nobody" (from a stage that user can reach).
 
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/second_user_stage.h"
 
 struct CliResult {
     int nExit = -1;      // the exit status; -1 when the program did not exit
@@ -22,7 +24,12 @@ struct CliRun {
     int nStdin = -1;                    // standard input; -1: /dev/null
     int nStdout = -1;                   // standard output; -1: captured into strOut
     bool bAsNobody = false;             // run as the user nobody (the caller must be root)
+    std::string strFolder;              // the working folder, entered as that user; empty: the test's
+    std::string strProgram;             // the program; empty: the build's zeltacrypt-cli
 };
+
+// Runs as nobody the stage's copy of the command line, in the stage's work folder.
+void RunAsNobodyFromStage(CSecondUserStage& stage, CliRun& run);
 
 // A started program; Wait() collects its output and how it ended.
 class CCliProcess {

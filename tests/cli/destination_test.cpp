@@ -21,12 +21,14 @@ namespace {
 constexpr size_t kPlainSize = 5000;
 const char kPassword[] = "destinations";
 
+// The files lie in a stage that the user nobody can reach, for the rows that need him.
 class DestinationTest : public testing::Test {
 public:
     std::string Source() const { return m_folder / "plain"; }
     std::string Dest() const { return m_folder / "out"; }
     const Bytes& Expected() const { return m_expected; }
     const CTempFolder& Folder() const { return m_folder; }
+    CSecondUserStage& Stage() { return m_stage; }
 
     static struct stat StatusOf(const std::string& strPath)
     {
@@ -48,7 +50,8 @@ protected:
     }
     void TearDown() override { umask(m_nOldMask); }
 
-    CTempFolder m_folder;
+    CSecondUserStage m_stage;
+    const CTempFolder& m_folder = m_stage.Work();
     Bytes m_expected;
     mode_t m_nOldMask = 022;
 };
@@ -141,7 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Shell, DescriptorDestination, testing::ValuesIn(kDescri
 struct FileRow {
     const char* pszName;
     bool bNeedsRoot;  // and the user nobody
-    std::function<void(const DestinationTest&, CliRun&)> prepare;
+    std::function<void(DestinationTest&, CliRun&)> prepare;
     std::function<void(const DestinationTest&, const CliResult&)> check;
 };
 
@@ -205,11 +208,11 @@ const FileRow kFileRows[] = {
          EXPECT_EQ(ReadFile(test.Dest()), test.Expected());
      }},
     {"FileReplacedByAnotherUserBecomesTheirsWithPermissionBitsOnly", true,
-     [](const DestinationTest& test, CliRun& run) {
+     [](DestinationTest& test, CliRun& run) {
          EXPECT_EQ(chmod(test.Folder().Path().c_str(), 0777), 0);
          WriteFile(test.Dest(), {1});
          EXPECT_EQ(chmod(test.Dest().c_str(), 06777), 0);
-         run.bAsNobody = true;
+         RunAsNobodyFromStage(test.Stage(), run);
      },
      [](const DestinationTest& test, const CliResult& result) {
          EXPECT_EQ(result.nExit, 0) << result.strErr;

@@ -17,20 +17,22 @@ namespace {
 
 const char kPassword[] = "errors";
 
+// The files lie in a stage that the user nobody can reach, for the rows that need him.
 class ErrorTest : public testing::Test {
 public:
-    const CTempFolder& Folder() const { return m_folder; }
+    const CTempFolder& Folder() const { return m_stage.Work(); }
+    CSecondUserStage& Stage() { return m_stage; }
 
 protected:
-    void TearDown() override { chmod((m_folder / "closed").c_str(), 0700); }
+    void TearDown() override { chmod((Folder() / "closed").c_str(), 0700); }
 
-    CTempFolder m_folder;
+    CSecondUserStage m_stage;
 };
 
 struct ErrorRow {
     const char* pszName;
     // Makes the files and the run; returns the line expected on stderr.
-    std::function<std::string(const ErrorTest&, CliRun&)> prepare;
+    std::function<std::string(ErrorTest&, CliRun&)> prepare;
 };
 
 class ErrorLines : public ErrorTest, public testing::WithParamInterface<ErrorRow> {};
@@ -46,19 +48,17 @@ TEST_P(ErrorLines, NameTheFileAndTheReason)
     EXPECT_TRUE(result.strOut.empty());
 }
 
-// Root reads everything: the refusals come from the user nobody then, in a
-// folder that nobody may enter but not write.
-void RunAsOtherUserWhenRoot(const ErrorTest& test, CliRun& run)
+// Root reads everything: the refusals come from the user nobody then, in the
+// stage's work folder, which nobody may enter but not write.
+void RunAsOtherUserWhenRoot(ErrorTest& test, CliRun& run)
 {
-    if (geteuid() != 0)
-        return;
-    chmod(test.Folder().Path().c_str(), 0755);
-    run.bAsNobody = true;
+    if (geteuid() == 0)
+        RunAsNobodyFromStage(test.Stage(), run);
 }
 
 const ErrorRow kErrorRows[] = {
     {"FolderDeniesAccess",
-     [](const ErrorTest& test, CliRun& run) {
+     [](ErrorTest& test, CliRun& run) {
          const std::string strSource = test.Folder() / "closed/report.pdf";
          EXPECT_EQ(mkdir((test.Folder() / "closed").c_str(), 0700), 0);
          WriteFile(strSource, PatternBytes(10));
@@ -69,7 +69,7 @@ const ErrorRow kErrorRows[] = {
                 ": the source file cannot be opened for reading: " + SystemReason(EACCES) + "\n";
      }},
     {"FileDeniesReading",
-     [](const ErrorTest& test, CliRun& run) {
+     [](ErrorTest& test, CliRun& run) {
          const std::string strSource = test.Folder() / "report.pdf";
          WriteFile(strSource, PatternBytes(10));
          EXPECT_EQ(chmod(strSource.c_str(), 0), 0);

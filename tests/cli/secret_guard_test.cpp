@@ -2,7 +2,7 @@
 // processes of their user from the moment they start, and lock the pages that
 // will hold it where the system allows. Seen from outside, in /proc: a process
 // that is not dumpable has its /proc files owned by root, so the program runs
-// as nobody when the test is root.
+// as nobody when the test is root, from a copy that nobody can reach.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "tests/cli/terminal_session.h"
+#include "tests/support/second_user_stage.h"
 
 namespace {
 
@@ -81,11 +82,16 @@ TEST_P(SecretGuard, NotDumpableNoCoreAndPasswordPagesLocked)
     setup.args = row.args;
     setup.environment = {{"ZELTACRYPT_PASSWORD", std::nullopt}, {"QT_QPA_PLATFORM", "offscreen"}};
     // As root every /proc file would be root's anyway.
-    setup.bAsNobody = geteuid() == 0;
+    CSecondUserStage stage;
+    if (geteuid() == 0) {
+        setup.strProgram = stage.Program(row.pszProgram);
+        setup.strFolder = stage.Work().Path();
+        setup.bAsNobody = true;
+    }
     CTerminalSession session(setup);
     ASSERT_TRUE(session.Started());
     const pid_t nPid = session.Pid();
-    ASSERT_TRUE(Eventually([&] { return RunsProgram(nPid, row.pszProgram); })) << "the program did not start";
+    ASSERT_TRUE(Eventually([&] { return RunsProgram(nPid, setup.strProgram); })) << "the program did not start";
 
     EXPECT_TRUE(Eventually([&] { return OwnedByRoot(nPid); })) << "still dumpable";
     EXPECT_EQ(ProcValue(nPid, "limits", "Max core file size"), "0");

@@ -98,6 +98,8 @@ struct Identity {
     if (pIdentity != nullptr &&
         (setgroups(0, nullptr) != 0 || setgid(pIdentity->nGroup) != 0 || setuid(pIdentity->nUser) != 0))
         _exit(126);
+    if (!setup.strFolder.empty() && chdir(setup.strFolder.c_str()) != 0)
+        _exit(125);
     execve(argv[0], argv, envp);
     _exit(127);
 }

@@ -32,6 +32,7 @@ struct SessionSetup {
     std::string strStdout;            // where stdout goes; empty: a file of the session's own
     std::vector<int> ignoredSignals;  // ignored when the program starts, as nohup or & leave them
     bool bAsNobody = false;           // run as the user nobody (the test must be root)
+    std::string strFolder;            // the working folder, entered as that user; empty: the test's
     bool bInBackground = false;       // started with &: the terminal stays with the stand-in
 };
 

@@ -97,13 +97,25 @@ std::vector<int> CRecordingHost::CodePages() const
     return ValuesOf(Kind::CodePage);
 }
 
-CTempFolder::CTempFolder()
+namespace {
+
+std::string TempBase()
 {
     const char* pszBase = getenv("TMPDIR");
-    std::string strTemplate =
-        std::string(pszBase != nullptr && *pszBase != '\0' ? pszBase : "/tmp") + "/zelta-test-XXXXXX";
+    return pszBase != nullptr && *pszBase != '\0' ? pszBase : "/tmp";
+}
+
+}  // namespace
+
+CTempFolder::CTempFolder() : CTempFolder(TempBase())
+{
+}
+
+CTempFolder::CTempFolder(const std::string& strBase)
+{
+    std::string strTemplate = strBase + "/zelta-test-XXXXXX";
     if (mkdtemp(strTemplate.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
+        throw std::runtime_error("mkdtemp failed in " + strBase);
     m_strPath = strTemplate;
 }
 

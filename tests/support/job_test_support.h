@@ -68,7 +68,9 @@ private:
 // A fresh folder, removed with everything in it at the end.
 class CTempFolder {
 public:
+    // In TMPDIR, or /tmp when that is not set.
     CTempFolder();
+    explicit CTempFolder(const std::string& strBase);
     ~CTempFolder();
     CTempFolder(const CTempFolder&) = delete;
     CTempFolder& operator=(const CTempFolder&) = delete;
