@@ -2,8 +2,9 @@
 # Installs what is missing, builds, and runs every test:
 #   0. the include rules of layers.txt (scripts/check-layers.py);
 #   1. the whole project (window included) with ctest, then the hardening of
-#      both installed programs (scripts/check-hardening.sh), then its Debian
-#      package, checked by lintian, dpkg-deb, desktop-file-validate and appstreamcli;
+#      both installed programs (scripts/check-hardening.sh), then its two Debian
+#      packages, checked by lintian, dpkg-deb, desktop-file-validate, appstreamcli,
+#      xmllint and update-mime-database;
 #   2. the Qt-free core again under AddressSanitizer + UndefinedBehaviorSanitizer;
 #   3. the pipeline's and the jobs' tests under ThreadSanitizer;
 #   4. each fuzz target for a short bounded time, then again in the fast build
@@ -27,10 +28,10 @@ ctest --test-dir build --output-on-failure -j "$jobs" -LE large
 echo "== hardening of the installed programs (build/)"
 scripts/check-hardening.sh build
 
-echo "== Debian package (build/)"
-rm -f build/zeltacrypt_*.deb
+echo "== Debian packages (build/)"
+rm -f build/zeltacrypt_*.deb build/zeltacrypt-cli_*.deb
 cmake --build build --target package
-dist/check-package.sh build/zeltacrypt_*.deb
+dist/check-package.sh build/zeltacrypt-cli_*.deb build/zeltacrypt_*.deb
 
 echo "== core under ASan + UBSan (build-asan/)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTA_BUILD_UI=OFF \

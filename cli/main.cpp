@@ -29,6 +29,7 @@ int main(int nArgs, char** apszArgs)
     }
     if (options.bVersion) {
         std::puts(FormatMessageArgs<MSG_CLI_VERSION_LINE>(ZELTA_VERSION).c_str());
+        std::puts(LoadMessage(MSG_LICENSE_NOTICE).c_str());
         return FinishStandardOutput(kExitDone);
     }
     switch (options.command) {

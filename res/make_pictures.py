@@ -10,6 +10,9 @@ The written files are committed; the build does not run this script.
   folder_open_202.bmp    19 x 18, 24 bpp: browse button while hovered
   icon_128_NN.png        the program's icon at NN x NN pixels, 16 to 256
   zeltacrypt.svg         the same icon, scalable
+  mime_NN.png            the icon of an encrypted file (application-x-zelta-encrypted)
+                         at NN x NN pixels: the padlock on a sheet of paper
+  mime.svg               the same, scalable
   hand_136.png           32 x 32 pointing hand, black outline, white fill;
                          hot spot 12, 2 (set where the pointer is made)
 
@@ -273,6 +276,11 @@ def icon_pixel(u, v):
 
 
 def icon_rows(size, samples=4):
+    return picture_rows(icon_pixel, size, samples)
+
+
+def picture_rows(pixel, size, samples):
+    """Rows of RGBA of pixel(u, v) at size x size, each pixel the mean of samples x samples points."""
     rows = []
     for y in range(size):
         row = []
@@ -280,7 +288,7 @@ def icon_rows(size, samples=4):
             acc = [0, 0, 0, 0]
             for sy in range(samples):
                 for sx in range(samples):
-                    px = icon_pixel((x + (sx + 0.5) / samples) / size,
+                    px = pixel((x + (sx + 0.5) / samples) / size,
                                     (y + (sy + 0.5) / samples) / size)
                     if px:
                         for i in range(3):
@@ -315,6 +323,66 @@ def icon_svg():
                         rgb((60, 40, 10)), rgb((60, 40, 10)))
 
 
+# --- the icon of an encrypted file: the padlock on a sheet ----------------------
+
+SHEET_LEFT, SHEET_RIGHT, SHEET_TOP, SHEET_BOTTOM, SHEET_FOLD = 0.16, 0.84, 0.04, 0.96, 0.20
+SHEET_EDGE = 0.025
+# Where the program's padlock (its unit square) sits on the sheet.
+LOCK_LEFT, LOCK_TOP, LOCK_SIZE = 0.19, 0.34, 0.62
+SHEET_LINES = (0.20, 0.28, 0.36)  # rows of "text" above the padlock
+
+
+def on_sheet(u, v, inset):
+    """Whether (u, v) lies on the sheet shrunk by inset, its top right corner folded away."""
+    if not (SHEET_LEFT + inset <= u <= SHEET_RIGHT - inset and SHEET_TOP + inset <= v <= SHEET_BOTTOM - inset):
+        return False
+    return (u - (SHEET_RIGHT - SHEET_FOLD)) + (SHEET_TOP + SHEET_FOLD - v) <= SHEET_FOLD - inset * 1.414
+
+
+def mime_pixel(u, v):
+    """Colour of the encrypted file's icon at (u, v) in the unit square, or None."""
+    lock = icon_pixel((u - LOCK_LEFT) / LOCK_SIZE, (v - LOCK_TOP) / LOCK_SIZE)
+    if lock:
+        return lock
+    if not on_sheet(u, v, 0.0):
+        return None
+    if not on_sheet(u, v, SHEET_EDGE):
+        return (120, 126, 132, 255)
+    if u >= SHEET_RIGHT - SHEET_FOLD and v <= SHEET_TOP + SHEET_FOLD and \
+            (u - (SHEET_RIGHT - SHEET_FOLD)) <= (v - SHEET_TOP):
+        return (214, 218, 222, 255)  # the fold, seen from behind
+    if 0.26 <= u <= 0.62 and any(abs(v - row) < 0.018 for row in SHEET_LINES):
+        return (168, 174, 180, 255)
+    return (250, 250, 250, 255)
+
+
+def mime_rows(size, samples=4):
+    return picture_rows(mime_pixel, size, samples)
+
+
+def mime_svg():
+    """The shapes of mime_pixel, as a scalable picture (unit square to 256)."""
+    fold_x, fold_y = SHEET_RIGHT - SHEET_FOLD, SHEET_TOP + SHEET_FOLD
+    sheet = 'M %g %g L %g %g L %g %g L %g %g L %g %g Z' % (
+        SHEET_LEFT, SHEET_TOP, fold_x, SHEET_TOP, SHEET_RIGHT, fold_y, SHEET_RIGHT, SHEET_BOTTOM,
+        SHEET_LEFT, SHEET_BOTTOM)
+    fold = 'M %g %g L %g %g L %g %g Z' % (fold_x, SHEET_TOP, fold_x, fold_y, SHEET_RIGHT, fold_y)
+    lines = ''.join('  <rect x="0.26" y="%g" width="0.36" height="0.036" fill="#a8aeb4"/>\n' % (row - 0.018)
+                    for row in SHEET_LINES)
+    lock = ''.join('  ' + line + '\n' for line in icon_svg().splitlines()[3:-1])
+    return (
+        '<?xml version="1.0" encoding="UTF-8"?>\n'
+        '<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 1 1">\n'
+        '  <title>Zelta encrypted file</title>\n'
+        '  <path d="%s" fill="#fafafa" stroke="#787e84" stroke-width="%g"/>\n'
+        '  <path d="%s" fill="#d6dade" stroke="#787e84" stroke-width="%g"/>\n'
+        '%s'
+        '  <g transform="translate(%g %g) scale(%g)">\n'
+        '%s'
+        '  </g>\n'
+        '</svg>\n') % (sheet, SHEET_EDGE, fold, SHEET_EDGE, lines, LOCK_LEFT, LOCK_TOP, LOCK_SIZE, lock)
+
+
 def main():
     write_bmp24(os.path.join(HERE, 'progress_200.bmp'), progress_rows())
     write_bmp24(os.path.join(HERE, 'progress_200@2x.bmp'), progress_rows_2x())
@@ -328,6 +396,10 @@ def main():
         write_png_rgba(os.path.join(HERE, 'icon_128_%d.png' % size), icon_rows(size))
     with open(os.path.join(HERE, 'zeltacrypt.svg'), 'w') as f:
         f.write(icon_svg())
+    for size in ICON_SIZES:
+        write_png_rgba(os.path.join(HERE, 'mime_%d.png' % size), mime_rows(size))
+    with open(os.path.join(HERE, 'mime.svg'), 'w') as f:
+        f.write(mime_svg())
 
 
 if __name__ == '__main__':

@@ -9,7 +9,7 @@ packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev)
 case "${1:-build}" in
   package) packages+=(file) ;;
   test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
-                    file lintian desktop-file-utils appstream devscripts
+                    file lintian desktop-file-utils appstream devscripts libxml2-utils shared-mime-info
                     xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac

@@ -62,6 +62,7 @@ bool AnswerHelpOrVersion(int nArgs, const char* const* apszArgs)
         }
         if (arg == "-V" || arg == "--version") {
             std::puts(FormatMessageArgs<MSG_WINDOW_VERSION_LINE>(ZELTA_VERSION).c_str());
+            std::puts(LoadMessage(MSG_LICENSE_NOTICE).c_str());
             return true;
         }
     }

@@ -48,10 +48,11 @@ std::vector<int32_t> ExpectedIds()
         ids.push_back(nId);
     }
     // The command line: its lines, wrong usage, --help, the password, around the
-    // jobs, info and check; then the window's command line, tooltip and progress value.
+    // jobs, info and check; both programs' licence; then the window's command
+    // line, tooltip and progress value.
     for (const auto& [nFirst, nLast] :
          {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156}, std::pair{3160, 3171},
-          std::pair{3180, 3185}, std::pair{3200, 3204}, std::pair{3210, 3212}}) {
+          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }
