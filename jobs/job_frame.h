@@ -110,8 +110,10 @@ int OpenJobSource(CJobContext& context, int64_t& nSize);
 // the recorded bytes. A source that ends with no trailer (MSG_NO_TRAILER, not for
 // an empty one) or with one that records other settings than the chosen ones
 // (MSG_TRAILER_MISMATCH) is refused, unless forced or the host's user chooses to
-// go on; a password that is then longer than a trailer can record is refused
-// (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
+// go on; one that records the chosen type and method but another password is
+// refused unless forced, without asking (MSG_TRAILER_MISMATCH, its exact message
+// MSG_WRONG_PASSWORD); a password that is then longer than a trailer can record
+// is refused (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
 // (MSG_READ_FAILED) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 

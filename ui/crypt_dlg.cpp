@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
@@ -80,9 +81,14 @@ int CCryptDlg::DoModal()
 
 void CCryptDlg::SetStartPaths(const std::string& strSource, const std::string& strDest)
 {
+    // The source first, so that a destination given too replaces the one the
+    // window suggests for it.
     m_settings.strSource = strSource;
-    m_settings.strDest = strDest;
     UpdateData(false);
+    if (!strDest.empty()) {
+        m_settings.strDest = strDest;
+        UpdateData(false);
+    }
     for (int nId : {IDC_SOURCE, IDC_DEST, IDC_PASSWORD}) {
         auto& field = Control<QLineEdit>(*this, nId);
         if (field.text().isEmpty()) {
@@ -121,6 +127,7 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDC_BROWSE_SOURCE, &CCryptDlg::OnBrowseSource);
     connectClick(IDC_BROWSE_DEST, &CCryptDlg::OnBrowseDest);
     connectClick(IDC_LINK, &CCryptDlg::OnLinkClicked);
+    connectClick(IDC_ABOUT_LINK, &CCryptDlg::OnAboutClicked);
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
     // Typed, browsed, dropped or given at the start: every way ends in the field's text.
     connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
@@ -169,12 +176,14 @@ void CCryptDlg::SetDialogTexts()
         {IDC_DECRYPT, MSG_DECRYPT},
         {IDCANCEL, MSG_CLOSE},
         {IDC_LINK, MSG_LINK},
+        {IDC_ABOUT_LINK, MSG_ABOUT_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
     for (const Caption& caption : kCaptions)
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
+    SetCipherToolTips();
     GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(MSG_PROGRESS_NAME));
 }
 
@@ -188,6 +197,24 @@ void CCryptDlg::SetBrowseToolTip(int nId)
         strTip = QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
             strTip.toStdString(), key.toString(QKeySequence::NativeText).toStdString()));
     GetDlgItem(nId)->setToolTip(strTip);
+}
+
+void CCryptDlg::SetCipherToolTips()
+{
+    struct ToolTip {
+        int nControlId;
+        int nMessageId;
+    };
+    static constexpr ToolTip kToolTips[] = {
+        {IDC_TYPE, MSG_TYPE_TOOLTIP},
+        {IDC_METHOD0, MSG_METHOD0_TOOLTIP},
+        {IDC_METHOD1, MSG_METHOD1_TOOLTIP},
+        {IDC_METHOD2, MSG_METHOD2_TOOLTIP},
+    };
+    // As rich text, which a tooltip wraps; plain text would run on in one line
+    // across the screen.
+    for (const ToolTip& tip : kToolTips)
+        GetDlgItem(tip.nControlId)->setToolTip(Qt::convertFromPlainText(Message(tip.nMessageId)));
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
@@ -257,6 +284,7 @@ void CCryptDlg::OnBrowseDest()
     if (strPath.isEmpty())
         return;
     m_settings.strDest = strPath.toStdString();
+    OnDestChosen();
     UpdateData(false);
 }
 
