@@ -9,7 +9,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
-#include <QTextDocument>
 #include <QToolTip>
 #include <QUrl>
 
@@ -38,6 +37,14 @@ constexpr size_t kMaxPasswordBytes = 3 * 255;
 QString Message(int nId)
 {
     return QString::fromStdString(LoadMessage(nId));
+}
+
+// A sentence as rich text, which a tooltip wraps; plain text would run on in
+// one line across the screen. (Qt::convertFromPlainText would keep it on one
+// line too: it writes every space as a non-breaking one.)
+QString WrappingToolTip(const QString& strText)
+{
+    return QStringLiteral("<p>") + strText.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 template <class T>
@@ -211,10 +218,8 @@ void CCryptDlg::SetCipherToolTips()
         {IDC_METHOD1, MSG_METHOD1_TOOLTIP},
         {IDC_METHOD2, MSG_METHOD2_TOOLTIP},
     };
-    // As rich text, which a tooltip wraps; plain text would run on in one line
-    // across the screen.
     for (const ToolTip& tip : kToolTips)
-        GetDlgItem(tip.nControlId)->setToolTip(Qt::convertFromPlainText(Message(tip.nMessageId)));
+        GetDlgItem(tip.nControlId)->setToolTip(WrappingToolTip(Message(tip.nMessageId)));
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)

@@ -39,15 +39,17 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3031; nId <= 3032; ++nId) {
         ids.push_back(nId);
     }
-    // Several files in one call, and the window following a source's settings.
-    for (int32_t nId = 3040; nId <= 3044; ++nId) {
+    // Several files in one call, the window following a source's settings, and
+    // the password named wrong.
+    for (int32_t nId = 3040; nId <= 3045; ++nId) {
         ids.push_back(nId);
     }
     // The command line: its lines, wrong usage, --help, the password, around the
-    // jobs, info and check; then the window's command line, tooltip and progress value.
+    // jobs, info and check; then the window's command line, tooltip and progress
+    // value, and what it asks before a job, its tooltips and its second link.
     for (const auto& [nFirst, nLast] :
          {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3155}, std::pair{3160, 3171},
-          std::pair{3180, 3183}, std::pair{3200, 3204}, std::pair{3210, 3211}}) {
+          std::pair{3180, 3183}, std::pair{3200, 3204}, std::pair{3210, 3211}, std::pair{3240, 3250}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }

@@ -60,7 +60,11 @@ QImage WindowWith(QWidget& dlg, QWidget& top)
     picture.fill(dlg.palette().color(QPalette::Mid));
     QPainter painter(&picture);
     painter.drawPixmap(rcWindow.topLeft() - rcAll.topLeft(), window);
-    painter.drawPixmap(rcTop.topLeft() - rcAll.topLeft(), top.grab());
+    const QRect rcTopInPicture = rcTop.translated(-rcAll.topLeft());
+    painter.drawPixmap(rcTopInPicture.topLeft(), top.grab());
+    // The edge a window manager would draw around it.
+    painter.setPen(dlg.palette().color(QPalette::Dark));
+    painter.drawRect(rcTopInPicture.adjusted(0, 0, -1, -1));
     return picture;
 }
 
