@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -62,7 +63,7 @@ private Q_SLOTS:
     void guardsKeepWhatTheUserDidNotMean_data()
     {
         QTest::addColumn<bool>("encryptedSource");  // else a plain file
-        QTest::addColumn<bool>("destExists");
+        QTest::addColumn<QString>("dest");          // what is there: "", "file" or "dangling link"
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("repeat");  // null: repeated as typed
         QTest::addColumn<QString>("press");   // "encrypt", "decrypt" or "enter"
@@ -71,31 +72,36 @@ private Q_SLOTS:
         QTest::addColumn<bool>("written");  // else the destination is as it was, or still absent
 
         const QString strNull;
+        const QString strNothing;
+        const QString strFile = QStringLiteral("file");
         const int nYes = QMessageBox::Yes;
         const int nNo = QMessageBox::No;
         QTest::newRow("typed destination that exists, No keeps it")
-            << false << true << "pw" << strNull << "encrypt" << nNo << QList<int>{MSG_ASK_REPLACE} << false;
+            << false << strFile << "pw" << strNull << "encrypt" << nNo << QList<int>{MSG_ASK_REPLACE} << false;
         QTest::newRow("typed destination that exists, Yes replaces it")
-            << false << true << "pw" << strNull << "encrypt" << nYes << QList<int>{MSG_ASK_REPLACE, MSG_JOB_DONE}
+            << false << strFile << "pw" << strNull << "encrypt" << nYes << QList<int>{MSG_ASK_REPLACE, MSG_JOB_DONE}
             << true;
-        QTest::newRow("repeat differs") << false << false << "pw"
+        QTest::newRow("dangling link at the destination, No keeps it")
+            << true << "dangling link" << kRightPassword << strNull << "decrypt" << nNo << QList<int>{MSG_ASK_REPLACE}
+            << false;
+        QTest::newRow("repeat differs") << false << strNothing << "pw"
                                         << "pW"
                                         << "encrypt" << nYes << QList<int>{MSG_PASSWORDS_DIFFER} << false;
         QTest::newRow("empty password, No")
-            << false << false << "" << strNull << "encrypt" << nNo << QList<int>{MSG_ASK_EMPTY_PASSWORD} << false;
+            << false << strNothing << "" << strNull << "encrypt" << nNo << QList<int>{MSG_ASK_EMPTY_PASSWORD} << false;
         QTest::newRow("empty password, then the destination, Yes to both")
-            << false << true << "" << strNull << "encrypt" << nYes
+            << false << strFile << "" << strNull << "encrypt" << nYes
             << QList<int>{MSG_ASK_EMPTY_PASSWORD, MSG_ASK_REPLACE, MSG_JOB_DONE} << true;
         QTest::newRow("recognised source: Enter decrypts")
-            << true << false << kRightPassword << strNull << "enter" << nNo << QList<int>{MSG_JOB_DONE} << true;
+            << true << strNothing << kRightPassword << strNull << "enter" << nNo << QList<int>{MSG_JOB_DONE} << true;
         QTest::newRow("recognised source, wrong password: said so, nothing asked")
-            << true << false << "not the password" << strNull << "decrypt" << nYes << QList<int>{MSG_WRONG_PASSWORD}
-            << false;
+            << true << strNothing << "not the password" << strNull << "decrypt" << nYes
+            << QList<int>{MSG_WRONG_PASSWORD} << false;
     }
     void guardsKeepWhatTheUserDidNotMean()
     {
         QFETCH(bool, encryptedSource);
-        QFETCH(bool, destExists);
+        QFETCH(QString, dest);
         QFETCH(QString, password);
         QFETCH(QString, repeat);
         QFETCH(QString, press);
@@ -106,11 +112,13 @@ private Q_SLOTS:
         const QString strDest = m_dir.filePath(QStringLiteral("out"));
         QFile::remove(strDest);  // the folder lasts for every row
         const QByteArray earlier("the earlier file, to be kept");
-        if (destExists) {
+        if (dest == QLatin1String("file")) {
             QFile file(strDest);
             QVERIFY(file.open(QIODevice::WriteOnly) && file.write(earlier) == earlier.size());
+        } else if (!dest.isEmpty()) {
+            QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("nowhere")), strDest));
         }
-        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files);
+        const QStringList files = QDir(m_dir.path()).entryList(QDir::Files | QDir::System);
 
         CMessageBoxAnswerer answerer;
         answerer.SetAnswer(static_cast<QMessageBox::StandardButton>(answer));
@@ -142,10 +150,10 @@ private Q_SLOTS:
             if (!bEncrypting)
                 QCOMPARE(ReadAll(strDest), ReadAll(Plain()));
         } else {
-            QCOMPARE(QFile::exists(strDest), destExists);
-            if (destExists)
+            if (dest == QLatin1String("file"))
                 QCOMPARE(ReadAll(strDest), earlier);
-            QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
+            QCOMPARE(QFileInfo(strDest).isSymLink(), dest == QLatin1String("dangling link"));
+            QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::System), files);
         }
     }
 
