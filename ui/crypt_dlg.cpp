@@ -289,7 +289,7 @@ void CCryptDlg::OnBrowseDest()
     if (strPath.isEmpty())
         return;
     m_settings.strDest = strPath.toStdString();
-    OnDestChosen();
+    RememberChosenDest();
     UpdateData(false);
 }
 

@@ -123,7 +123,7 @@ private:
     // The save dialog has named m_settings.strDest: the user's own, which no
     // source changes; when something is there, the dialog asked before, and that
     // answer stands for the Replace question.
-    void OnDestChosen();
+    void RememberChosenDest();
     void OnStartJob();
     // The job of one start, on its worker's thread. Static: the worker reaches
     // the window only through host's signals, never through the dialog itself.

@@ -63,7 +63,7 @@ bool CCryptDlg::ConfirmReplace()
     return true;
 }
 
-void CCryptDlg::OnDestChosen()
+void CCryptDlg::RememberChosenDest()
 {
     m_strSuggestedDest.clear();
     // The dialog asks about what it sees: a file, or a link to one.
