@@ -16,6 +16,15 @@ std::string LastComponent(std::string strPath)
     return nSlash == std::string::npos ? strPath : strPath.substr(nSlash + 1);
 }
 
+// "a/b/" is in "a/" as much as "a/b" is; "" for a name without a folder.
+std::string FolderWithSeparator(std::string strPath)
+{
+    while (strPath.size() > 1 && strPath.back() == '/')
+        strPath.pop_back();
+    const size_t nSlash = strPath.rfind('/');
+    return nSlash == std::string::npos ? std::string() : strPath.substr(0, nSlash + 1);
+}
+
 bool HasEncryptedEnding(const std::string& strName)
 {
     return strName.size() > kEncryptedEndingLength &&
@@ -42,4 +51,9 @@ std::string BatchDestination(const std::string& strFolder, const std::string& st
 {
     const std::string strSeparator = !strFolder.empty() && strFolder.back() == '/' ? "" : "/";
     return strFolder + strSeparator + BatchDestinationName(strSource, bEncrypting);
+}
+
+std::string DestinationBesideSource(const std::string& strSource, bool bEncrypting)
+{
+    return FolderWithSeparator(strSource) + BatchDestinationName(strSource, bEncrypting);
 }

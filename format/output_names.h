@@ -9,3 +9,7 @@ std::string BatchDestinationName(const std::string& strSource, bool bEncrypting)
 
 // strFolder joined with that name.
 std::string BatchDestination(const std::string& strFolder, const std::string& strSource, bool bEncrypting);
+
+// That name in strSource's own folder: the destination the window suggests for
+// the source the user chose ("letters.odt.enc" beside "letters.odt").
+std::string DestinationBesideSource(const std::string& strSource, bool bEncrypting);

@@ -14,6 +14,7 @@ JobFile FileOfMessage(int32_t nMessageId)
     case MSG_TRAILER_MISMATCH:
     case MSG_TRAILER_TYPE_UNCHOOSABLE:
     case MSG_NOT_REGULAR_FILE:
+    case MSG_WRONG_PASSWORD:
     case MSG_READ_FAILED:
     case MSG_BAD_PADDING:
     case MSG_NO_TRAILER:
@@ -39,6 +40,16 @@ bool MessageNamesFile(int32_t nMessageId)
 bool MessageGivesReason(int32_t nMessageId)
 {
     return nMessageId == MSG_READ_FAILED || nMessageId == MSG_WRITE_FAILED;
+}
+
+JobError WithExactMessage(const JobError& error)
+{
+    JobError exact = error;
+    if (error.nExactMessageId != 0) {
+        exact.nMessageId = error.nExactMessageId;
+        exact.nExactMessageId = 0;
+    }
+    return exact;
 }
 
 std::string ErrorPlaceholderArgument(const JobError& error)

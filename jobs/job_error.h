@@ -12,7 +12,14 @@ struct JobError {
     int32_t nMessageId = 0;
     std::string strPath;  // the file as the user named it; empty when the message concerns none
     int nError = 0;       // the system's errno; 0 when there is none
+    // A message that says more exactly what is wrong, for a front end that shows
+    // it instead (MSG_WRONG_PASSWORD for a MSG_TRAILER_MISMATCH where only the
+    // password can differ); 0 when there is none.
+    int32_t nExactMessageId = 0;
 };
+
+// error with its exact message in place of its message, when it has one.
+JobError WithExactMessage(const JobError& error);
 
 // Why a trailer could not be looked up, as a job would say it about its source
 // strPath. Only for the outcomes Missing, NotRegularFile, Unopenable and ReadFailed.

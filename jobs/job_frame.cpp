@@ -65,6 +65,25 @@ void RequireForcing(CJobContext& context, int32_t nMessageId)
     RefuseJob(nMessageId);
 }
 
+// The trailer records the chosen type and method, so only the password can
+// differ: decrypting anyway could give nothing but wrong bytes, so no host is
+// asked, and only forcing goes on. The refusal is the general one, with the
+// exact message for a front end that says it.
+void RefuseWrongPasswordUnlessForced(CJobContext& context)
+{
+    if (context.Settings().bForce)
+        return;
+    JobError refusal = context.ErrorFor(MSG_TRAILER_MISMATCH, 0);
+    refusal.nExactMessageId = MSG_WRONG_PASSWORD;
+    context.Host().ShowError(refusal);
+    throw JobStop{JobOutcome::Refused, 0, 0};
+}
+
+bool RecordsChosenTypeAndMethod(const TrailerDetails& details, const JobSettings& settings)
+{
+    return details.type == settings.type && details.method == settings.method;
+}
+
 // A file made on the old platform records the password in the code page it was
 // typed in there: with those bytes the file decrypts.
 void FollowRecordedPassword(CJobContext& context, const std::string& strRecorded)
@@ -246,7 +265,11 @@ int64_t MeasureSourceTrailer(CJobContext& context, int nSource)
     const KeySettings settings = KeySettingsOf(context.Settings());
     if (RecordsPasswordWithUnusableSettings(details, settings))
         RequireForcing(context, MSG_TRAILER_TYPE_UNCHOOSABLE);
-    else if (RecordsOtherSettings(details, settings))
+    else if (!RecordsOtherSettings(details, settings))
+        return details.nTrailerLength;
+    else if (RecordsChosenTypeAndMethod(details, context.Settings()))
+        RefuseWrongPasswordUnlessForced(context);
+    else
         RequireForcing(context, MSG_TRAILER_MISMATCH);
     return details.nTrailerLength;
 }

@@ -111,8 +111,10 @@ int OpenJobSource(CJobContext& context, int64_t& nSize);
 // an empty one) or with one that records other settings than the chosen ones
 // (MSG_TRAILER_MISMATCH; MSG_TRAILER_TYPE_UNCHOOSABLE when it records the
 // password given and a type nobody can choose) is refused, unless forced or the
-// host's user chooses to go on; a password that is then longer than a trailer can record is refused
-// (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
+// host's user chooses to go on; one that records the chosen type and method but
+// another password is refused unless forced, without asking (MSG_TRAILER_MISMATCH,
+// its exact message MSG_WRONG_PASSWORD); a password that is then longer than a
+// trailer can record is refused (MSG_PASSWORD_TOO_LONG); a read that fails on the way fails the job
 // (MSG_READ_FAILED) rather than pass for "no trailer".
 int64_t MeasureSourceTrailer(CJobContext& context, int nSource);
 

@@ -29,9 +29,11 @@ public:
         ShowMessage(error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error));
     }
     // Before a decryption is refused because the source has no trailer
-    // (MSG_NO_TRAILER) or one that records other settings (MSG_TRAILER_MISMATCH,
-    // MSG_TRAILER_TYPE_UNCHOOSABLE): a host that can ask its user returns the answer. The command line has --force
-    // for this and does not ask.
+    // (MSG_NO_TRAILER) or one that records another type or method
+    // (MSG_TRAILER_MISMATCH, MSG_TRAILER_TYPE_UNCHOOSABLE): a host that can ask its
+    // user returns the answer. The command line has --force for this and does not
+    // ask. A trailer that differs from the chosen settings in the password alone is
+    // never asked about.
     virtual ForceAnswer AskToDecryptAnyway(const JobError& refusal)
     {
         static_cast<void>(refusal);

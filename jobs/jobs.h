@@ -2,6 +2,7 @@
 #include <atomic>
 
 #include "files/file_layer.h"
+#include "jobs/job_error.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
 
@@ -18,3 +19,13 @@ enum class JobOutcome {
 JobOutcome RunJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);
 JobOutcome RunTransformJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);
 JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);
+
+// The checks a job makes before it starts, in their fixed order: source and
+// destination given, the source exists (a folder on the way that denies access is
+// that, not a missing file: MSG_SOURCE_UNREADABLE with the reason), its status can
+// be read, the two paths do not name one file (a regular one). Returns the first
+// refusal that applies, or one with message 0 when the job may start. The password
+// comes after these (CJobContext::PreparePassword). A front end that asks its user
+// something before a job (the window) asks only when these pass, so that a job
+// it will refuse anyway costs no answer.
+JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer);

@@ -36,6 +36,7 @@ inline constexpr int IDC_LINK = 1010;
 inline constexpr int IDC_ENCRYPT = 1011;
 inline constexpr int IDC_DECRYPT = 1012;
 inline constexpr int IDC_PROGRESS = 1013;
+inline constexpr int IDC_ABOUT_LINK = 1014;  // under the web link: what the format protects
 
 // Commands the window posts to itself.
 inline constexpr int ID_START_JOB = 10000;
@@ -96,6 +97,7 @@ inline constexpr ControlTemplate kControls[] = {
     {IDCANCEL, ControlKind::PushButton, WS_TABSTOP, {334, 47, 74, 14}, "cancelButton"},
     {IDC_STATIC, ControlKind::Icon, 0, {363, 121, 20, 20}, "appIcon"},
     {IDC_LINK, ControlKind::OwnerDrawButton, WS_TABSTOP | BS_FLAT | BS_CENTER, {327, 148, 87, 9}, "linkButton"},
+    {IDC_ABOUT_LINK, ControlKind::OwnerDrawButton, WS_TABSTOP | BS_FLAT | BS_CENTER, {327, 160, 87, 9}, "aboutLink"},
     {IDC_PROGRESS, ControlKind::OwnerDrawButton, BS_FLAT, {8, 198, 400, 10}, "progressBar"},
 };
 

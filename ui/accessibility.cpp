@@ -83,7 +83,8 @@ QAccessibleInterface* OwnerDrawFactory(const QString&, QObject* pObject)
     if (!pButton)
         return nullptr;
     switch (pButton->GetDlgCtrlID()) {
-    case dialog102::IDC_LINK: return new CAccessibleLink(pButton);
+    case dialog102::IDC_LINK:
+    case dialog102::IDC_ABOUT_LINK: return new CAccessibleLink(pButton);
     case dialog102::IDC_PROGRESS: return new CAccessibleProgress(pButton);
     default: return nullptr;  // Qt's own button
     }

@@ -39,6 +39,14 @@ QString Message(int nId)
     return QString::fromStdString(LoadMessage(nId));
 }
 
+// A sentence as rich text, which a tooltip wraps; plain text would run on in
+// one line across the screen. (Qt::convertFromPlainText would keep it on one
+// line too: it writes every space as a non-breaking one.)
+QString WrappingToolTip(const QString& strText)
+{
+    return QStringLiteral("<p>") + strText.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 template <class T>
 T& Control(const CCryptDlg& dlg, int nId)
 {
@@ -80,9 +88,14 @@ int CCryptDlg::DoModal()
 
 void CCryptDlg::SetStartPaths(const std::string& strSource, const std::string& strDest)
 {
+    // The source first, so that a destination given too replaces the one the
+    // window suggests for it.
     m_settings.strSource = strSource;
-    m_settings.strDest = strDest;
     UpdateData(false);
+    if (!strDest.empty()) {
+        m_settings.strDest = strDest;
+        UpdateData(false);
+    }
     for (int nId : {IDC_SOURCE, IDC_DEST, IDC_PASSWORD}) {
         auto& field = Control<QLineEdit>(*this, nId);
         if (field.text().isEmpty()) {
@@ -121,6 +134,7 @@ void CCryptDlg::ConnectHandlers()
     connectClick(IDC_BROWSE_SOURCE, &CCryptDlg::OnBrowseSource);
     connectClick(IDC_BROWSE_DEST, &CCryptDlg::OnBrowseDest);
     connectClick(IDC_LINK, &CCryptDlg::OnLinkClicked);
+    connectClick(IDC_ABOUT_LINK, &CCryptDlg::OnAboutClicked);
     connectClick(IDCANCEL, &CCryptDlg::OnCancel);
     // Typed, browsed, dropped or given at the start: every way ends in the field's text.
     connect(&Control<QLineEdit>(*this, IDC_SOURCE), &QLineEdit::textChanged, this, &CCryptDlg::OnSourceChanged);
@@ -171,12 +185,14 @@ void CCryptDlg::SetDialogTexts()
         {IDC_DECRYPT, MSG_DECRYPT},
         {IDCANCEL, MSG_CLOSE},
         {IDC_LINK, MSG_LINK},
+        {IDC_ABOUT_LINK, MSG_ABOUT_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
     for (const Caption& caption : kCaptions)
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
+    SetCipherToolTips();
     GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(MSG_PROGRESS_NAME));
 }
 
@@ -190,6 +206,22 @@ void CCryptDlg::SetBrowseToolTip(int nId)
         strTip = QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
             strTip.toStdString(), key.toString(QKeySequence::NativeText).toStdString()));
     GetDlgItem(nId)->setToolTip(strTip);
+}
+
+void CCryptDlg::SetCipherToolTips()
+{
+    struct ToolTip {
+        int nControlId;
+        int nMessageId;
+    };
+    static constexpr ToolTip kToolTips[] = {
+        {IDC_TYPE, MSG_TYPE_TOOLTIP},
+        {IDC_METHOD0, MSG_METHOD0_TOOLTIP},
+        {IDC_METHOD1, MSG_METHOD1_TOOLTIP},
+        {IDC_METHOD2, MSG_METHOD2_TOOLTIP},
+    };
+    for (const ToolTip& tip : kToolTips)
+        GetDlgItem(tip.nControlId)->setToolTip(WrappingToolTip(Message(tip.nMessageId)));
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)
@@ -259,6 +291,7 @@ void CCryptDlg::OnBrowseDest()
     if (strPath.isEmpty())
         return;
     m_settings.strDest = strPath.toStdString();
+    RememberChosenDest();
     UpdateData(false);
 }
 

@@ -107,6 +107,7 @@ private:
     void SetDialogTexts();
     void SetDlgItemText(int nId, const QString& strText);
     void SetBrowseToolTip(int nId);
+    void SetCipherToolTips();
 
     // Commands the dialog posts to itself, handled once the current event is done.
     void PostCommand(int nId);
@@ -114,6 +115,16 @@ private:
 
     void OnEncrypt();
     void OnDecrypt();
+    // What the window asks before a job starts (ui/crypt_dlg_guards.cpp): true
+    // when the job is to start, with m_settings.bKeepExisting set as the answers
+    // allow. Any No, a cancelled or differing repeat of the password: false.
+    bool ConfirmStart();
+    bool ConfirmPassword();
+    bool ConfirmReplace();
+    // The save dialog has named m_settings.strDest: the user's own, which no
+    // source changes; when something is there, the dialog asked before, and that
+    // answer stands for the Replace question.
+    void RememberChosenDest();
     void OnStartJob();
     // The job of one start, on its worker's thread. Static: the worker reaches
     // the window only through host's signals, never through the dialog itself.
@@ -130,6 +141,9 @@ private:
     void OnOpenJobOutput(const QString& strPath);
     // Escape, Close or the window manager's close while a job runs.
     void AskToStopJob();
+    // Closes the question whether to stop the job, as No, when it is open: the
+    // job has ended, or has something to say or ask of its own.
+    void WithdrawStopQuestion();
     // A job has ended (not a start refused as busy): a question about
     // stopping it no longer applies.
     void OnJobEnded();
@@ -141,9 +155,15 @@ private:
     void OnRefreshControls();
 
     // The source field names another file: when its trailer records a type and
-    // a method, the type list and the method buttons move there.
+    // a method, the type list and the method buttons move there and Enter
+    // decrypts; the destination follows as long as the window suggested it.
     void OnSourceChanged(const QString& strText);
     void ShowRecordedSettings(TypeIndex recordedType, Method method);
+    // The start button that Enter presses: IDC_ENCRYPT or IDC_DECRYPT.
+    void SetDefaultStartButton(int nId);
+    // Fills the destination field with the name beside strSource (empty: no
+    // file to name it after) unless the user has typed, picked or dropped one.
+    void SuggestDestination(const std::string& strSource, bool bEncrypting);
 
     void OnDrawItem(int nId, QPainter& painter, const QRect& rect);
     void TrackHover();
@@ -152,6 +172,8 @@ private:
 
     void OnLinkClicked();
     std::string HomePageUrl() const;
+    // The second link: what the format protects, in a box.
+    void OnAboutClicked();
 
     std::vector<QRadioButton*> MethodGroup() const;
 
@@ -174,6 +196,11 @@ private:
     CJobRunner m_jobRunner{this};
 
     QPointer<QMessageBox> m_pStopQuestion;  // open while the window asks whether to stop the job
+    // The destination the save dialog asked about before naming it; empty when none.
+    std::string m_strConfirmedDest;
+    // What the window last put into the destination field; the field still
+    // holding it (or nothing) is the window's to change.
+    QString m_strSuggestedDest;
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;

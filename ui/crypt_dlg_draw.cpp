@@ -23,8 +23,9 @@ void CCryptDlg::OnDrawItem(int nId, QPainter& painter, const QRect& rect)
         DrawBrowseButton(painter, rect, LoadBitmap(bHover ? IDB_FOLDER_OPEN : IDB_FOLDER_CLOSED, dScale));
         break;
     }
-    case IDC_LINK: {
-        const auto* pLink = qobject_cast<QAbstractButton*>(GetDlgItem(IDC_LINK));
+    case IDC_LINK:
+    case IDC_ABOUT_LINK: {
+        const auto* pLink = qobject_cast<QAbstractButton*>(GetDlgItem(nId));
         DrawLink(painter, rect, pLink ? pLink->text() : QString(), font(), colours.color(QPalette::Link));
         break;
     }
@@ -69,8 +70,8 @@ void CCryptDlg::TrackHoverOf(int nButtonId, bool& bHover, const QPoint& ptScreen
 
 void CCryptDlg::OnSetCursor(QWidget* pWnd)
 {
-    // The hand over the link; the arrow everywhere else, the text fields too.
-    if (pWnd == GetDlgItem(IDC_LINK))
+    // The hand over the links; the arrow everywhere else, the text fields too.
+    if (pWnd == GetDlgItem(IDC_LINK) || pWnd == GetDlgItem(IDC_ABOUT_LINK))
         pWnd->setCursor(LoadHandCursor());
     else
         pWnd->setCursor(Qt::ArrowCursor);

@@ -1,11 +1,16 @@
-// The type list and the method buttons follow the chosen source: most files
-// that people decrypt were encrypted long ago, with settings nobody remembers,
-// and their trailers record them. The password is never taken from there.
+// The window follows the chosen source: most files that people decrypt were
+// encrypted long ago, with settings nobody remembers, and their trailers record
+// them. So the type list and the method buttons move there and Enter decrypts;
+// and the destination, while the window chose it, takes the name the command
+// line's batch would give. The password is never taken from there.
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolTip>
 
 #include "files/file_layer.h"
+#include "format/output_names.h"
 #include "format/recorded_settings.h"
 #include "format/trailer_lookup.h"
 #include "res/dialog_102.h"
@@ -21,15 +26,38 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
     // Called for a new name only: the window loading the same text into the
     // field again leaves alone what the user chose after the file had set it.
     const std::string strPath = strText.toStdString();
-    if (strPath.empty())
-        return;
     // A regular file only, and only a few bytes at its end and its start: a name
     // being typed, a huge file or a FIFO never holds the window up.
     TrailerDetails details;
-    if (LookUpTrailer(PosixFileLayer(), strPath, details).outcome != TrailerLookup::Recognised ||
-        !RecordedSettingsUsable(details))
+    const TrailerLookup outcome =
+        strPath.empty() ? TrailerLookup::Missing : LookUpTrailer(PosixFileLayer(), strPath, details).outcome;
+    const bool bRecognised = outcome == TrailerLookup::Recognised;
+    const bool bFollow = bRecognised && RecordedSettingsUsable(details);
+    if (bFollow)
+        ShowRecordedSettings(details.type, details.method);
+    SetDefaultStartButton(bFollow ? IDC_DECRYPT : IDC_ENCRYPT);
+    // Only a file that a job could read is named after: not every name on the
+    // way to it as it is typed.
+    const bool bReadable = bRecognised || outcome == TrailerLookup::None;
+    SuggestDestination(bReadable ? strPath : std::string(), !bRecognised);
+}
+
+void CCryptDlg::SetDefaultStartButton(int nId)
+{
+    // The dialog takes the default from every other button.
+    qobject_cast<QPushButton*>(GetDlgItem(nId))->setDefault(true);
+}
+
+void CCryptDlg::SuggestDestination(const std::string& strSource, bool bEncrypting)
+{
+    auto& dest = *qobject_cast<QLineEdit*>(GetDlgItem(IDC_DEST));
+    if (!dest.text().isEmpty() && dest.text() != m_strSuggestedDest)
         return;
-    ShowRecordedSettings(details.type, details.method);
+    m_strSuggestedDest =
+        strSource.empty() ? QString() : QString::fromStdString(DestinationBesideSource(strSource, bEncrypting));
+    // Settings and field together, like the type and method above.
+    m_settings.strDest = m_strSuggestedDest.toStdString();
+    dest.setText(m_strSuggestedDest);
 }
 
 void CCryptDlg::ShowRecordedSettings(TypeIndex recordedType, Method method)

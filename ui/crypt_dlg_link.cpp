@@ -1,4 +1,5 @@
-// The web link: one probe of the address, then the address in the browser.
+// The two links: the web link (one probe of the address, then the address in
+// the browser) and, under it, what the format protects.
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -32,6 +33,12 @@ void CCryptDlg::OnLinkClicked()
                 ShowSelectableMessageBox(this, MSG_NO_BROWSER, MessageIcon::Stop, strAddress);
         });
     });
+}
+
+// Where a user sees it without being nagged: only when asked.
+void CCryptDlg::OnAboutClicked()
+{
+    ShowMessageBox(this, MSG_ABOUT_PROTECTION, MessageIcon::Exclamation, {});
 }
 
 void CCryptDlg::SetHomePageUrl(std::string strUrl)

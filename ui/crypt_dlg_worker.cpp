@@ -11,6 +11,7 @@
 #include "jobs/jobs.h"
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
+#include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
 #include "ui/window_job_host.h"
@@ -21,14 +22,16 @@ void CCryptDlg::OnEncrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Encrypt;
-    PostCommand(ID_START_JOB);
+    if (ConfirmStart())
+        PostCommand(ID_START_JOB);
 }
 
 void CCryptDlg::OnDecrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Decrypt;
-    PostCommand(ID_START_JOB);
+    if (ConfirmStart())
+        PostCommand(ID_START_JOB);
 }
 
 void CCryptDlg::OnStartJob()
@@ -72,6 +75,8 @@ void CCryptDlg::ConnectJobHost(const CWindowJobHost& host)
 void CCryptDlg::OnJobProgressStarted()
 {
     m_strSavedTitle = windowTitle();
+    // A visible way to stop: the same question as Escape and the close box.
+    SetDlgItemText(IDCANCEL, QString::fromStdString(LoadMessage(MSG_STOP)));
 }
 
 void CCryptDlg::OnJobProgress(int nPercent, const QString& strTitle)
@@ -84,25 +89,34 @@ void CCryptDlg::OnJobProgressEnded()
 {
     setWindowTitle(m_strSavedTitle);
     SetProgress(0);
+    SetDlgItemText(IDCANCEL, QString::fromStdString(LoadMessage(MSG_CLOSE)));
 }
 
+// A job that has something to say has ended, or is about to: whether to stop it
+// is no longer the question, and its box is the only one left.
 void CCryptDlg::OnJobMessage(int nId, MessageIcon icon, const std::string& strArgument)
 {
+    WithdrawStopQuestion();
     ShowMessageBox(this, nId, icon, strArgument);
 }
 
 void CCryptDlg::OnJobError(const JobError& error)
 {
-    ShowErrorBox(this, error);
+    WithdrawStopQuestion();
+    // The window says exactly what is wrong where the job knows it (the password alone).
+    ShowErrorBox(this, WithExactMessage(error));
 }
 
 void CCryptDlg::OnAskToDecryptAnyway(const JobError& refusal, bool* pbYes)
 {
+    // No also ends the job, with nothing written.
+    WithdrawStopQuestion();
     *pbYes = AskToDecryptAnywayBox(this, refusal);
 }
 
 void CCryptDlg::OnOpenJobOutput(const QString& strPath)
 {
+    WithdrawStopQuestion();
     // The job is done all the same: say so, and that nothing could open it.
     OpenUrl(QUrl::fromLocalFile(strPath), [this](bool bOpened) {
         if (!bOpened)
@@ -119,10 +133,16 @@ void CCryptDlg::AskToStopJob()
         m_jobRunner.StopJobs();
 }
 
+void CCryptDlg::WithdrawStopQuestion()
+{
+    if (m_pStopQuestion)
+        m_pStopQuestion->reject();
+}
+
 void CCryptDlg::OnJobEnded()
 {
-    if (m_pStopQuestion && !IsBusy())
-        m_pStopQuestion->reject();
+    if (!IsBusy())
+        WithdrawStopQuestion();
 }
 
 void CCryptDlg::OnJobStopped()

@@ -82,3 +82,8 @@ bool AskYesNo(QWidget* pParent, int nId, QPointer<QMessageBox>* ppOpen)
 {
     return AskBox(pParent, QMessageBox::Question, LoadMessage(nId), ppOpen);
 }
+
+bool AskYesNoText(QWidget* pParent, const std::string& strText)
+{
+    return AskBox(pParent, QMessageBox::Question, strText, nullptr);
+}

@@ -34,3 +34,7 @@ bool AskToDecryptAnywayBox(QWidget* pParent, const JobError& refusal);
 // *ppOpen (when given) points to the box, so that the asker can withdraw the
 // question (close it as No) when it no longer applies.
 bool AskYesNo(QWidget* pParent, int nId, QPointer<QMessageBox>* ppOpen = nullptr);
+
+// The same question with its text made already (a message with its placeholders
+// filled), without the means to withdraw it.
+bool AskYesNoText(QWidget* pParent, const std::string& strText);

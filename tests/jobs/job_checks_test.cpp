@@ -270,10 +270,14 @@ TEST_F(JobChecks, ForcedDecryptionSkipsTheComparisonButStillStripsTheTrailer)
 }
 
 // A host that asks its user (the window) instead of refusing: a source without a
-// trailer, or with one that records other settings.
+// trailer, or with one that records another type. One that records the chosen
+// type and method but another password is refused without asking, whatever the
+// host would answer: decrypting it anyway could only give wrong bytes.
+enum class AskedSource { NoTrailer, OtherType, OtherPassword };
+
 struct AskCase {
     const char* pszName;
-    bool bEncryptedWithOtherPassword;  // else: a plain file, without a trailer
+    AskedSource source;
     ForceAnswer answer;
     JobOutcome outcome;
     std::vector<int> messages;
@@ -285,10 +289,11 @@ TEST_P(AskToDecryptAnyway, TheAnswerDecides)
 {
     const AskCase& row = GetParam();
     std::string strSource = Source();
-    if (row.bEncryptedWithOtherPassword) {
+    if (row.source != AskedSource::NoTrailer) {
         CRecordingHost encryptHost;
-        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", "other", TypeIndex(3), Method::BlockKeystream,
-                                         Direction::Encrypt),
+        const bool bOtherType = row.source == AskedSource::OtherType;
+        ASSERT_EQ(RunOneJob(MakeSettings(Source(), m_folder / "enc", bOtherType ? "pw" : "other",
+                                         TypeIndex(bOtherType ? 2 : 3), Method::BlockKeystream, Direction::Encrypt),
                             encryptHost),
                   JobOutcome::Done);
         strSource = m_folder / "enc";
@@ -298,23 +303,39 @@ TEST_P(AskToDecryptAnyway, TheAnswerDecides)
     EXPECT_EQ(RunOneJob(MakeSettings(strSource, Dest(), "pw", TypeIndex(3), Method::BlockKeystream, Direction::Decrypt),
                         host),
               row.outcome);
-    ASSERT_FALSE(host.Events().empty());
     const auto asked = std::find_if(host.Events().begin(), host.Events().end(),
                                     [](const auto& event) { return event.kind == CRecordingHost::Kind::Ask; });
-    ASSERT_NE(asked, host.Events().end());
-    EXPECT_EQ(asked->nValue, row.bEncryptedWithOtherPassword ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
-    EXPECT_EQ(asked->strPath, strSource);
+    if (row.source == AskedSource::OtherPassword) {
+        EXPECT_EQ(asked, host.Events().end());
+        ASSERT_NE(host.FirstMessage(), nullptr);
+        EXPECT_EQ(host.FirstMessage()->nExactId, MSG_WRONG_PASSWORD);
+        EXPECT_EQ(host.FirstMessage()->strPath, strSource);
+    } else {
+        ASSERT_NE(asked, host.Events().end());
+        EXPECT_EQ(asked->nValue, row.source == AskedSource::OtherType ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
+        EXPECT_EQ(asked->strPath, strSource);
+    }
     EXPECT_EQ(host.MessageIds(), row.messages);
     EXPECT_EQ(PathExists(Dest()), row.outcome == JobOutcome::Done);
 }
 
 const AskCase kAskCases[] = {
-    {"NoTrailerDeclined", false, ForceAnswer::Declined, JobOutcome::Refused, {}},
-    {"NoTrailerDecryptedAnyway", false, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
-    {"NoTrailerNotAsked", false, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_NO_TRAILER}},
-    {"OtherSettingsDeclined", true, ForceAnswer::Declined, JobOutcome::Refused, {}},
-    {"OtherSettingsDecryptedAnyway", true, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
-    {"OtherSettingsNotAsked", true, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_TRAILER_MISMATCH}},
+    {"NoTrailerDeclined", AskedSource::NoTrailer, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"NoTrailerDecryptedAnyway", AskedSource::NoTrailer, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
+    {"NoTrailerNotAsked", AskedSource::NoTrailer, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_NO_TRAILER}},
+    {"OtherTypeDeclined", AskedSource::OtherType, ForceAnswer::Declined, JobOutcome::Refused, {}},
+    {"OtherTypeDecryptedAnyway", AskedSource::OtherType, ForceAnswer::DecryptAnyway, JobOutcome::Done, {MSG_JOB_DONE}},
+    {"OtherTypeNotAsked", AskedSource::OtherType, ForceAnswer::NotAsked, JobOutcome::Refused, {MSG_TRAILER_MISMATCH}},
+    {"OtherPasswordWouldBeDecryptedAnyway",
+     AskedSource::OtherPassword,
+     ForceAnswer::DecryptAnyway,
+     JobOutcome::Refused,
+     {MSG_TRAILER_MISMATCH}},
+    {"OtherPasswordNotAsked",
+     AskedSource::OtherPassword,
+     ForceAnswer::NotAsked,
+     JobOutcome::Refused,
+     {MSG_TRAILER_MISMATCH}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, AskToDecryptAnyway, testing::ValuesIn(kAskCases),

@@ -39,8 +39,9 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3031; nId <= 3032; ++nId) {
         ids.push_back(nId);
     }
-    // Several files in one call, and the window following a source's settings.
-    for (int32_t nId = 3040; nId <= 3045; ++nId) {
+    // Several files in one call, the window following a source's settings, a
+    // planted stream, and the password named wrong.
+    for (int32_t nId = 3040; nId <= 3046; ++nId) {
         ids.push_back(nId);
     }
     // A file that is no regular one, and a trailer whose type nobody can choose.
@@ -49,10 +50,12 @@ std::vector<int32_t> ExpectedIds()
     }
     // The command line: its lines, wrong usage, --help, the password, around the
     // jobs, info and check; both programs' licence; then the window's command
-    // line, tooltip and progress value.
+    // line, tooltip, progress value and path hint, and what it asks before a job,
+    // its tooltips and its second link.
     for (const auto& [nFirst, nLast] :
          {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156}, std::pair{3160, 3171},
-          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212}}) {
+          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212},
+          std::pair{3240, 3250}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }

@@ -19,7 +19,7 @@ void CRecordingHost::ShowMessage(int nId, MessageIcon icon, const std::string& s
 void CRecordingHost::ShowError(const JobError& error)
 {
     m_events.push_back({Kind::Message, error.nMessageId, MessageIcon::Stop, ErrorPlaceholderArgument(error), -1,
-                        error.strPath, error.nError});
+                        error.strPath, error.nError, error.nExactMessageId});
 }
 
 ForceAnswer CRecordingHost::AskToDecryptAnyway(const JobError& refusal)

@@ -31,6 +31,7 @@ public:
         int64_t nFileSize = -1;  // Open: the size of the file when it was handed over
         std::string strPath;     // an error's file
         int nError = 0;          // an error's errno
+        int nExactId = 0;        // an error's exact message, 0 when it has none
     };
 
     virtual ~CRecordingHost() = default;

@@ -33,6 +33,25 @@ def windows(role):
     return [w for w in app if w.getRoleName() == role] if app else []
 
 
+def find(acc, role):
+    if acc.getRoleName() == role:
+        return acc
+    for child in acc:
+        found = find(child, role)
+        if found is not None:
+            return found
+    return None
+
+
+def repeat_field():
+    """The masked field of the box that asks for the password again."""
+    for window in windows('dialog'):
+        field = find(window, 'password text')
+        if field is not None and field.name == 'Repeat the password:':
+            return field
+    return None
+
+
 def labels(acc):
     found = [acc.name] if acc.getRoleName() == 'label' and acc.name else []
     for child in acc:
@@ -71,6 +90,11 @@ def main():
     # Both paths came from the command line: the focus is in the password field.
     subprocess.run(['xdotool', 'type', '--delay', '20', PASSWORD], check=True)
     key('alt+2', 'alt+y', 'Down', 'Down', 'alt+e')   # method 2, "Type 3", Encrypt
+    # Encrypting asks for the password again, in a box of its own whose field
+    # the screen reader names.
+    wait_for('named field that asks for the password again', repeat_field)
+    subprocess.run(['xdotool', 'type', '--delay', '20', PASSWORD], check=True)
+    key('Return')
     alert = wait_for('completion box', lambda: next(iter(windows('alert')), None))
     said = labels(alert)
     if 'Done.' not in said:

@@ -101,6 +101,7 @@ private Q_SLOTS:
             {"decryptButton", QAccessible::Button, {}},
             {"cancelButton", QAccessible::Button, {}},
             {"linkButton", QAccessible::Link, WithoutMnemonic(Message(MSG_LINK))},
+            {"aboutLink", QAccessible::Link, WithoutMnemonic(Message(MSG_ABOUT_LINK))},
             {"progressBar", QAccessible::ProgressBar, Message(MSG_PROGRESS_NAME)},
         };
         std::set<QString> named;
@@ -173,6 +174,8 @@ private Q_SLOTS:
                                                    << "destBrowseButton";
         QTest::newRow("link") << "cancelButton"
                               << "linkButton";
+        QTest::newRow("second link") << "linkButton"
+                                     << "aboutLink";
     }
     void ownerDrawnTabStopsShowTheFocus()
     {

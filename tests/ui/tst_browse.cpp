@@ -83,6 +83,24 @@ private Q_SLOTS:
         QCOMPARE(chosen.readAll(), QByteArray("chosen"));
     }
 
+    // The save dialog's question stands for the job: it replaces that file
+    // without asking again.
+    void saveDialogsAnswerStandsForTheJob()
+    {
+        QVERIFY(WriteFile(Path("plain"), "plain"));
+        Browse("destBrowseButton", {Path("chosen.txt"), QMessageBox::Yes});
+        Field("sourceEdit")->setText(Path("plain"));
+        CMessageBoxAnswerer answerer;
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        QCOMPARE(answerer.Boxes().front().strText, QString::fromStdString(LoadMessage(MSG_JOB_DONE)));
+        QCOMPARE(answerer.RepeatBoxes(), 1);
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QFile chosen(Path("chosen.txt"));
+        QVERIFY(chosen.open(QIODevice::ReadOnly));
+        QVERIFY(chosen.readAll().size() > 5);
+    }
+
 private:
     QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
     QString Path(const char* pszName) const { return m_dir.path() + QLatin1Char('/') + QLatin1String(pszName); }

@@ -57,8 +57,8 @@ private Q_SLOTS:
         QTest::newRow("1252, wrong") << "m2-type4-cp1252.enc" << 4 << 2 << QStringLiteral("Grüsse") << false;
         QTest::newRow("932, wrong") << "m1-type11-cp932.enc" << 11 << 1 << QStringLiteral("パスワーズ") << false;
     }
-    // The right password says "Done." and nothing more; a wrong one is the
-    // file's other password, as before (the question is answered No).
+    // The right password says "Done." and nothing more; a wrong one is named as
+    // such, the type and method being the file's own, and nothing is asked.
     void decryptsWithThePasswordTypedInTheField()
     {
         QFETCH(QString, file);
@@ -89,7 +89,8 @@ private Q_SLOTS:
             QCOMPARE(answerer.Boxes()[0].strText, Message(MSG_JOB_DONE));
             QVERIFY(ReadAll(strOut) == ReadAll(SharedFile("plain-100.bin")));
         } else {
-            QVERIFY(answerer.Boxes()[0].strText.startsWith(Message(MSG_TRAILER_MISMATCH)));
+            QVERIFY(answerer.Boxes()[0].strText.startsWith(Message(MSG_WRONG_PASSWORD)));
+            QCOMPARE(answerer.Boxes()[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
             QVERIFY(!QFile::exists(strOut));
         }
     }

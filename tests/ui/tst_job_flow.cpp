@@ -1,5 +1,9 @@
 // Jobs driven through the window as a person would: typing, choosing,
 // pressing the buttons and answering the message boxes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -7,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -127,6 +132,9 @@ private Q_SLOTS:
         QFETCH(int, type);
         const QString strEncrypted = m_dir.filePath(QStringLiteral("window.zc"));
         const QString strDecrypted = m_dir.filePath(QStringLiteral("window.out"));
+        // The folder lasts for every row: nothing is there to be replaced.
+        QFile::remove(strEncrypted);
+        QFile::remove(strDecrypted);
         QStringList titles;
         connect(m_pDlg, &QWidget::windowTitleChanged, this, [&](const QString& strTitle) { titles << strTitle; });
 
@@ -140,9 +148,11 @@ private Q_SLOTS:
         QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, QStringLiteral("method%1Radio").arg(method).toLatin1()),
                           Qt::LeftButton);
         ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
-        // Enter in the password field presses the default button: encrypt.
+        // Enter in the password field presses the default button: encrypt,
+        // once the password has been typed a second time.
         QTest::keyClick(Field("passwordEdit"), Qt::Key_Return);
         QVERIFY(answerer.WaitForBoxes(1));
+        QCOMPARE(answerer.RepeatBoxes(), 1);
         CheckJobEndedWell(answerer, titles, 1);
 
         ReplaceText(Field("sourceEdit"), strEncrypted);
@@ -206,6 +216,7 @@ private Q_SLOTS:
         CMessageBoxAnswerer answerer;
         ReplaceText(Field("sourceEdit"), pathOf(source));
         ReplaceText(Field("destEdit"), pathOf(dest));
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QVERIFY(answerer.WaitForBoxes(1));
         const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
@@ -238,12 +249,20 @@ private Q_SLOTS:
             },
             Qt::DirectConnection);
         QString strTitleUnderBox;
-        CMessageBoxAnswerer answerer([&](const QMessageBox&) { strTitleUnderBox = m_pDlg->windowTitle(); });
+        CMessageBoxAnswerer answerer([&](const QMessageBox& box) {
+            if (box.icon() == QMessageBox::Critical)
+                strTitleUnderBox = m_pDlg->windowTitle();
+        });
+        // The device exists: Yes to replacing it, as the user would answer.
+        answerer.SetAnswer(QMessageBox::Yes);
         ReplaceText(Field("sourceEdit"), m_strSource);
         ReplaceText(Field("destEdit"), QStringLiteral("/dev/full"));
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
-        QVERIFY(answerer.WaitForBoxes(1));
-        const CMessageBoxAnswerer::Box& box = answerer.Boxes().front();
+        QVERIFY(answerer.WaitForBoxes(2));
+        QCOMPARE(answerer.Boxes().front().strText,
+                 QString::fromStdString(FormatMessageArgs<MSG_ASK_REPLACE>(std::string("/dev/full"))));
+        const CMessageBoxAnswerer::Box& box = answerer.Boxes().back();
         QCOMPARE(box.icon, QMessageBox::Critical);
         QCOMPARE(box.strText, MessageTextOf(MSG_WRITE_FAILED, QString::fromLocal8Bit(strerror(ENOSPC))) +
                                   QStringLiteral("\n/dev/full"));
@@ -257,43 +276,48 @@ private Q_SLOTS:
     }
 
     // The window has no --force: a source without a trailer, or with one that
-    // records other settings, asks whether to decrypt anyway (No the default).
+    // records another type or method than the chosen ones, asks whether to
+    // decrypt anyway (No the default). Another password alone is not asked
+    // about (tst_guards).
     void askBeforeDecryptingAnyway_data()
     {
-        QTest::addColumn<bool>("otherPassword");  // else a plain file, without a trailer
+        QTest::addColumn<bool>("otherType");  // else a plain file, without a trailer
         QTest::addColumn<bool>("yes");
         QTest::newRow("no trailer, No") << false << false;
         QTest::newRow("no trailer, Yes") << false << true;
-        QTest::newRow("other password, No") << true << false;
-        QTest::newRow("other password, Yes") << true << true;
+        QTest::newRow("other type, No") << true << false;
+        QTest::newRow("other type, Yes") << true << true;
     }
     void askBeforeDecryptingAnyway()
     {
-        QFETCH(bool, otherPassword);
+        QFETCH(bool, otherType);
         QFETCH(bool, yes);
         CMessageBoxAnswerer answerer;
         answerer.SetAnswer(yes ? QMessageBox::Yes : QMessageBox::No);
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QString strSource = m_strSource;
-        if (otherPassword) {
+        if (otherType) {
             strSource = m_dir.filePath(QStringLiteral("other.zc"));
+            QFile::remove(strSource);  // the folder lasts for every row
             ReplaceText(Field("sourceEdit"), m_strSource);
             ReplaceText(Field("destEdit"), strSource);
-            ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
             QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
             QVERIFY(answerer.WaitForBoxes(1));
             QTRY_VERIFY(!m_pDlg->IsBusy());
-            ReplaceText(Field("passwordEdit"), QStringLiteral("not the password"));
         }
         const size_t nBefore = answerer.Boxes().size();
         const QString strOut = m_dir.filePath(QStringLiteral("asked.out"));
         QFile::remove(strOut);  // the folder lasts for every row
         ReplaceText(Field("sourceEdit"), strSource);
         ReplaceText(Field("destEdit"), strOut);
+        // The source has set Type 1, as recorded: the user chooses another.
+        if (otherType)
+            ChooseType(FindControl<QComboBox>(*m_pDlg, "typeCombo"), 2);
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "decryptButton"), Qt::LeftButton);
         QVERIFY(answerer.WaitForBoxes(nBefore + 1));
         const CMessageBoxAnswerer::Box& question = answerer.Boxes()[nBefore];
         QCOMPARE(question.icon, QMessageBox::Warning);
-        const QString strRefusal = Message(otherPassword ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
+        const QString strRefusal = Message(otherType ? MSG_TRAILER_MISMATCH : MSG_NO_TRAILER);
         QCOMPARE(question.strText,
                  strRefusal + QLatin1Char('\n') + strSource + QStringLiteral("\n\n") + Message(MSG_DECRYPT_ANYWAY));
         QCOMPARE(question.buttons, QMessageBox::StandardButtons(QMessageBox::Yes | QMessageBox::No));
@@ -321,9 +345,11 @@ private Q_SLOTS:
         QFETCH(bool, found);
         m_bOpenerFinds = found;
         const QString strEncrypted = m_dir.filePath(QStringLiteral("opened.zc"));
+        QFile::remove(strEncrypted);  // the folder lasts for every row
         CMessageBoxAnswerer answerer;
         ReplaceText(Field("sourceEdit"), m_strSource);
         ReplaceText(Field("destEdit"), strEncrypted);
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QTest::keyClick(FindControl<QCheckBox>(*m_pDlg, "runAfterCheck"), Qt::Key_Space);
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QTRY_COMPARE(m_opened.size(), size_t(1));
@@ -367,21 +393,30 @@ private Q_SLOTS:
 
         bool bAnswerYes = yes;
         CMessageBoxAnswerer answerer([&](QMessageBox& box) {
-            if (box.icon() != QMessageBox::Question)
+            if (box.text() != Message(MSG_ASK_STOP))
                 return;
             QVERIFY(m_pDlg->isVisible());
             QCOMPARE(static_cast<QAbstractButton*>(box.defaultButton()), box.button(QMessageBox::No));
             box.button(bAnswerYes ? QMessageBox::Yes : QMessageBox::No)->click();
         });
+        // Yes to replacing the earlier destination: only the job's end does that.
+        answerer.SetAnswer(QMessageBox::Yes);
         ReplaceText(Field("sourceEdit"), strBig);
         ReplaceText(Field("destEdit"), strDest);
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QTest::mouseClick(FindControl<QRadioButton>(*m_pDlg, "method2Radio"), Qt::LeftButton);
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QTRY_VERIFY(m_pDlg->IsBusy());
+        QCOMPARE(answerer.Boxes().size(), size_t(1));
+        QCOMPARE(answerer.Boxes().front().strText,
+                 QString::fromStdString(FormatMessageArgs<MSG_ASK_REPLACE>(strDest.toStdString())));
+        // A visible way to stop.
+        auto* pCancel = FindControl<QAbstractButton>(*m_pDlg, "cancelButton");
+        QTRY_COMPARE(pCancel->text(), Message(MSG_STOP));
 
         CloseWindow(way);
-        QCOMPARE(answerer.Boxes().size(), size_t(1));
-        const CMessageBoxAnswerer::Box& question = answerer.Boxes().front();
+        QCOMPARE(answerer.Boxes().size(), size_t(2));
+        const CMessageBoxAnswerer::Box& question = answerer.Boxes()[1];
         QCOMPARE(question.icon, QMessageBox::Question);
         QCOMPARE(question.strText, Message(MSG_ASK_STOP));
         QCOMPARE(question.buttons, QMessageBox::Yes | QMessageBox::No);
@@ -391,56 +426,98 @@ private Q_SLOTS:
             bAnswerYes = true;
             CloseWindow(QStringLiteral("button"));
         }
-        QVERIFY(answerer.WaitForBoxes(yes ? 2 : 3));
+        QVERIFY(answerer.WaitForBoxes(yes ? 3 : 4));
         const CMessageBoxAnswerer::Box& stopped = answerer.Boxes().back();
         QCOMPARE(stopped.icon, QMessageBox::Warning);
         QCOMPARE(stopped.strText, Message(MSG_JOB_STOPPED));
         QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(pCancel->text(), Message(MSG_CLOSE));
         QTRY_COMPARE(m_pDlg->windowTitle(), Message(MSG_TITLE));
         QVERIFY(BarIsBlank(FindControl<QWidget>(*m_pDlg, "progressBar")));
         QVERIFY(m_pDlg->isVisible());
         QCOMPARE(ReadAll(strDest), earlier);
         QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files), files);
 
-        // The stop was for that job only: the next one runs to its end.
+        // The stop was for that job only: the next one runs to its end (once
+        // it has been told to replace the earlier destination again).
         ReplaceText(Field("sourceEdit"), m_strSource);
+        const size_t nBefore = answerer.Boxes().size();
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
-        QVERIFY(answerer.WaitForBoxes(answerer.Boxes().size() + 1));
+        QVERIFY(answerer.WaitForBoxes(nBefore + 2));
         QCOMPARE(answerer.Boxes().back().strText, Message(MSG_JOB_DONE));
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QVERIFY(ReadAll(strDest).size() > SampleData().size());
     }
 
     // A job that ends while the window asks whether to stop it takes the
-    // question away: there is nothing left to stop.
+    // question away: there is nothing left to stop, and the job's own box is the
+    // only one left. The job writes into a FIFO that the test reads: it cannot
+    // end before the test, with the question up, reads what it writes.
     void questionGoesWhenTheJobEnds()
     {
-        const QString strBig = m_dir.filePath(QStringLiteral("mid.bin"));
-        QFile big(strBig);
-        // Long enough to be still running when Escape comes, on a busy machine too.
-        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(256) << 20));
-        big.close();
-        CMessageBoxAnswerer answerer;
-        answerer.LeaveOpen(QMessageBox::Question);
+        QVERIFY(WriteAll(m_strSource, QByteArray(1 << 20, 'z')));  // far more than a pipe holds
+        const QString strFifo = m_dir.filePath(QStringLiteral("slow.fifo"));
+        const QByteArray fifoName = QFile::encodeName(strFifo);
+        QCOMPARE(mkfifo(fifoName.constData(), 0600), 0);
+        // Opened before the job opens it, so that the job has its reader.
+        const int nReader = open(fifoName.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(nReader >= 0);
+        qint64 nRead = 0;
+        bool bEnded = false;  // the job closed its end
+        const auto drain = [&] {
+            char acBuffer[65536];
+            ssize_t nChunk = 0;
+            while ((nChunk = read(nReader, acBuffer, sizeof acBuffer)) > 0)
+                nRead += nChunk;
+            bEnded = bEnded || nChunk == 0;
+        };
+        const auto openQuestion = [this]() -> QMessageBox* {
+            for (auto* pBox : m_pDlg->findChildren<QMessageBox*>()) {
+                if (pBox->isVisible() && pBox->text() == Message(MSG_ASK_STOP))
+                    return pBox;
+            }
+            return nullptr;
+        };
+        // The job can end only once the question is up.
+        QTimer drainer;
+        connect(&drainer, &QTimer::timeout, this, [&] {
+            if (openQuestion())
+                drain();
+        });
+        drainer.start(5);
+        bool bQuestionShownWithDone = true;
+        CMessageBoxAnswerer answerer([&](QMessageBox& box) {
+            if (box.text() == Message(MSG_JOB_DONE))
+                bQuestionShownWithDone = openQuestion() != nullptr;
+        });
+        answerer.SetAnswer(QMessageBox::Yes);  // the FIFO exists: Yes, write into it
         // Should the window not take its question back, the test does, and fails.
         bool bTimedOut = false;
         QTimer::singleShot(30000, this, [&] {
-            if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (QMessageBox* pQuestion = openQuestion()) {
                 bTimedOut = true;
-                pBox->reject();
+                pQuestion->reject();
             }
         });
-        ReplaceText(Field("sourceEdit"), strBig);
-        ReplaceText(Field("destEdit"), m_dir.filePath(QStringLiteral("mid.zc")));
+        ReplaceText(Field("sourceEdit"), m_strSource);
+        ReplaceText(Field("destEdit"), strFifo);
+        ReplaceText(Field("passwordEdit"), QString::fromLatin1(kPassword));
         QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
         QTRY_VERIFY(m_pDlg->IsBusy());
-        CloseWindow(QStringLiteral("escape"));  // returns once the question has gone
+        const size_t nBefore = answerer.Boxes().size();  // the Replace question
+        answerer.LeaveOpen(QMessageBox::Question);       // from here on, the question whether to stop
+        CloseWindow(QStringLiteral("escape"));           // returns once the question has gone
         QVERIFY(!bTimedOut);
-        // Asked, then done (the completion box came while the question was open), and nothing stopped.
-        QCOMPARE(answerer.Boxes().size(), size_t(2));
+        // Asked, then done, the question gone before the completion box came, and nothing stopped.
+        QCOMPARE(answerer.Boxes().size(), nBefore + 2);
+        QCOMPARE(answerer.Boxes()[nBefore].strText, Message(MSG_ASK_STOP));
         QCOMPARE(answerer.Boxes().back().strText, Message(MSG_JOB_DONE));
+        QVERIFY(!bQuestionShownWithDone);
+        QTRY_VERIFY(!m_pDlg->IsBusy());
         QVERIFY(m_pDlg->isVisible());
-        QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("mid.zc"))).size() > (qint64(256) << 20));
+        QTRY_VERIFY((drain(), bEnded));
+        close(nReader);
+        QVERIFY(nRead > (1 << 20));  // the data and the trailer
     }
 
 private:

@@ -35,6 +35,9 @@ int RunWindowWithJob(char** argv)
     QApplication app(nWindowArgs, apszWindowArgs);
     const QString strSource = QString::fromLocal8Bit(argv[2]);
     const QString strDest = QString::fromLocal8Bit(argv[3]);
+    // The password asked again, and Yes to replacing the earlier destination.
+    CMessageBoxAnswerer answerer;
+    answerer.SetAnswer(QMessageBox::Yes);
     QTimer::singleShot(0, [&] {
         QWidget& dlg = *theApp.m_pMainWnd;
         FindControl<QLineEdit>(dlg, "sourceEdit")->setText(strSource);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolTip>
 
 #include "res/message_ids.h"
@@ -72,6 +74,7 @@ private Q_SLOTS:
             {"decryptButton", MSG_DECRYPT},
             {"cancelButton", MSG_CLOSE},
             {"linkButton", MSG_LINK},
+            {"aboutLink", MSG_ABOUT_LINK},
         };
         for (const auto& caption : captions) {
             QWidget* pControl = FindControl<QWidget>(*m_pDlg, caption.pszName);
@@ -111,7 +114,7 @@ private Q_SLOTS:
             {"method2Radio", 1009},     {"linkButton", 1010},         {"encryptButton", 1011},
             {"decryptButton", 1012},    {"progressBar", 1013},        {"cancelButton", 2},
             {"sourceGroup", 900},       {"destGroup", 901},           {"keyGroup", 902},
-            {"passwordLabel", 903},     {"typeLabel", 904},
+            {"passwordLabel", 903},     {"typeLabel", 904},           {"aboutLink", 1014},
         };
         for (const auto& control : controls) {
             QWidget* pControl = FindControl<QWidget>(*m_pDlg, control.pszName);
@@ -127,7 +130,7 @@ private Q_SLOTS:
         const char* order[] = {"sourceEdit",    "sourceBrowseButton", "destEdit",     "destBrowseButton",
                                "runAfterCheck", "passwordEdit",       "typeCombo",    "method0Radio",
                                "encryptButton", "decryptButton",      "cancelButton", "linkButton",
-                               "sourceEdit"};
+                               "aboutLink",     "sourceEdit"};
         for (const char* pszName : order) {
             QCOMPARE(QApplication::focusWidget()->objectName(), QString::fromLatin1(pszName));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -147,12 +150,14 @@ private Q_SLOTS:
         }
     }
 
-    void pointerIsTheHandOverTheLinkOnly()
+    void pointerIsTheHandOverTheLinksOnly()
     {
-        const QCursor link = FindControl<QWidget>(*m_pDlg, "linkButton")->cursor();
-        QCOMPARE(link.shape(), Qt::BitmapCursor);
-        QCOMPARE(link.hotSpot(), QPoint(12, 2));
-        QCOMPARE(link.pixmap().size(), QSize(32, 32));
+        for (const char* pszLink : {"linkButton", "aboutLink"}) {
+            const QCursor link = FindControl<QWidget>(*m_pDlg, pszLink)->cursor();
+            QCOMPARE(link.shape(), Qt::BitmapCursor);
+            QCOMPARE(link.hotSpot(), QPoint(12, 2));
+            QCOMPARE(link.pixmap().size(), QSize(32, 32));
+        }
         for (const char* pszName : {"sourceEdit", "destEdit", "passwordEdit", "encryptButton", "sourceBrowseButton"})
             QCOMPARE(FindControl<QWidget>(*m_pDlg, pszName)->cursor().shape(), Qt::ArrowCursor);
         QCOMPARE(m_pDlg->cursor().shape(), Qt::ArrowCursor);
@@ -207,6 +212,36 @@ private Q_SLOTS:
         QApplication::clipboard()->setText(QString(255, QLatin1Char('x')));
         pPassword->paste();
         QCOMPARE(pPassword->text().size(), 255);
+    }
+
+    // The type list and each method say what they are, in a tooltip that wraps.
+    void cipherControlsExplainThemselves()
+    {
+        const struct {
+            const char* pszName;
+            int nMessage;
+        } tips[] = {
+            {"typeCombo", MSG_TYPE_TOOLTIP},
+            {"method0Radio", MSG_METHOD0_TOOLTIP},
+            {"method1Radio", MSG_METHOD1_TOOLTIP},
+            {"method2Radio", MSG_METHOD2_TOOLTIP},
+        };
+        for (const auto& tip : tips) {
+            const QString strTip = FindControl<QWidget>(*m_pDlg, tip.pszName)->toolTip();
+            QVERIFY2(Qt::mightBeRichText(strTip), tip.pszName);
+            QCOMPARE(QTextDocumentFragment::fromHtml(strTip).toPlainText(), Message(tip.nMessage));
+        }
+    }
+
+    // What the format protects, told only when asked.
+    void secondLinkTellsWhatTheFormatProtects()
+    {
+        CMessageBoxAnswerer answerer;
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "aboutLink"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        QCOMPARE(answerer.Boxes().front().strText, Message(MSG_ABOUT_PROTECTION));
+        QCOMPARE(answerer.Boxes().front().buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+        QVERIFY(m_pDlg->isVisible());
     }
 
     void escapeClosesTheIdleWindow()

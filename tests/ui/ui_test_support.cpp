@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -18,7 +20,12 @@ CMessageBoxAnswerer::CMessageBoxAnswerer(BoxHandler onBox) : m_onBox(std::move(o
 
 void CMessageBoxAnswerer::AnswerOpenBox()
 {
-    auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal && pModal->isVisible() && pModal->objectName() == QLatin1String("repeatPasswordBox")) {
+        AnswerRepeatBox(*pModal);
+        return;
+    }
+    auto* pBox = qobject_cast<QMessageBox*>(pModal);
     if (!pBox || !pBox->isVisible() || std::find(m_answering.begin(), m_answering.end(), pBox) != m_answering.end())
         return;
     if (std::find(m_leftOpen.begin(), m_leftOpen.end(), pBox) != m_leftOpen.end())
@@ -45,6 +52,20 @@ void CMessageBoxAnswerer::AnswerOpenBox()
             box->reject();
     }
     m_answering.erase(std::find(m_answering.begin(), m_answering.end(), pBox));
+}
+
+void CMessageBoxAnswerer::AnswerRepeatBox(QWidget& box)
+{
+    ++m_nRepeatBoxes;
+    QString strPassword = m_strRepeated;
+    if (!m_bRepeatedSet) {
+        const auto* pField = box.parentWidget() ? FindControl<QLineEdit>(*box.parentWidget(), "passwordEdit") : nullptr;
+        strPassword = pField ? pField->text() : QString();
+    }
+    auto* pEdit = FindControl<QLineEdit>(box, "repeatPasswordEdit");
+    pEdit->setFocus();
+    TypeText(pEdit, strPassword);
+    box.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
 }
 
 bool CMessageBoxAnswerer::WaitForBoxes(size_t nCount, int nTimeoutMs) const

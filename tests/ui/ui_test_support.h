@@ -20,7 +20,9 @@ T* FindControl(const QWidget& dlg, const char* pszName)
 // lets the test look at the window meanwhile (or press a button of its own
 // choice), then presses the answer the test chose where the box offers it,
 // else OK, else answers as Escape would. A box that opens while the test looks
-// at another one is answered too.
+// at another one is answered too. The box that asks for the password again
+// before encrypting gets the password the window's own field holds, or the one
+// the test chose, and OK.
 class CMessageBoxAnswerer : public QObject {
 public:
     struct Box {
@@ -39,11 +41,20 @@ public:
     void SetAnswer(QMessageBox::StandardButton answer) { m_answer = answer; }
     // Boxes with this icon are recorded but left open, for the window to close.
     void LeaveOpen(QMessageBox::Icon icon) { m_leaveOpen = icon; }
+    // What the repeat box gets instead of the window's password.
+    void SetRepeatedPassword(const QString& strPassword)
+    {
+        m_strRepeated = strPassword;
+        m_bRepeatedSet = true;
+    }
+    // How many times the password was asked again.
+    int RepeatBoxes() const { return m_nRepeatBoxes; }
     // Waits until nCount boxes have been answered.
     bool WaitForBoxes(size_t nCount, int nTimeoutMs = 20000) const;
 
 private:
     void AnswerOpenBox();
+    void AnswerRepeatBox(QWidget& box);
 
     QTimer m_timer;
     BoxHandler m_onBox;
@@ -53,6 +64,9 @@ private:
     std::vector<const QMessageBox*> m_answering;
     QMessageBox::Icon m_leaveOpen = QMessageBox::NoIcon;
     std::vector<QPointer<QMessageBox>> m_leftOpen;
+    QString m_strRepeated;
+    bool m_bRepeatedSet = false;
+    int m_nRepeatBoxes = 0;
 };
 
 // Shows the window and makes it the active one, as a window manager would
