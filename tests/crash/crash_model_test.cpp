@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdio>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
