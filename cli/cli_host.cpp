@@ -52,11 +52,18 @@ std::string ErrorLine(const JobError& error)
     return strLine;
 }
 
-void CCliHost::NameJob(const std::string& strSource, const std::string& strDest)
+void CCliHost::FileStarted(const std::string& strSource, const std::string& strDest)
 {
     m_strJobSource = strSource;
     m_strJobDest = strDest;
-    m_nLastErrorId = 0;
+}
+
+void CCliHost::BatchEnded(const BatchSummary& summary)
+{
+    if (summary.nFailed == 0 && m_bQuiet)
+        return;
+    PrintProblem(summary.bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(summary.nDone, summary.nFailed)
+                                       : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(summary.nDone, summary.nFailed));
 }
 
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
@@ -75,7 +82,6 @@ void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
 void CCliHost::ShowError(const JobError& error)
 {
     ClearProgressLine();
-    m_nLastErrorId = error.nMessageId;
     if (error.strPath.empty() && !m_strJobSource.empty()) {
         JobError named = error;
         named.strPath = m_strJobSource;

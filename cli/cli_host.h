@@ -5,9 +5,9 @@
 #include "jobs/jobs.h"
 #include "res/progress_title.h"
 
-// The command line's side of a job: messages on stderr, progress as one
-// rewritten line on stderr when that is a terminal, the opener for --open.
-class CCliHost final : public IJobHost {
+// The command line's side of a job or a batch: messages on stderr, progress as
+// one rewritten line on stderr when that is a terminal, the opener for --open.
+class CCliHost final : public IBatchHost {
 public:
     CCliHost(bool bShowProgress, bool bQuiet) : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet) {}
 
@@ -23,9 +23,11 @@ public:
     // One job of several: its lines name it. Its completion says which source went
     // where, its progress line starts with the source, and a message about no
     // file in particular is told of the source.
-    void NameJob(const std::string& strSource, const std::string& strDest);
-    // The message of the last refusal or failure shown, 0 when there was none.
-    int32_t LastErrorId() const { return m_nLastErrorId; }
+    void FileStarted(const std::string& strSource, const std::string& strDest) override;
+    // The job and the batch have said all there is to say about the file.
+    void FileEnded(const BatchFileResult&) override {}
+    // The count of what was done and what failed, unless quiet and all was done.
+    void BatchEnded(const BatchSummary& summary) override;
 
 private:
     void ClearProgressLine();
@@ -36,7 +38,6 @@ private:
     CProgressTitle m_progressTitle;
     std::string m_strJobSource;  // empty: the only job of the call
     std::string m_strJobDest;
-    int32_t m_nLastErrorId = 0;
 };
 
 // TEXT on stderr as a line of the program's own (MSG_CLI_PROBLEM_LINE).

@@ -10,48 +10,31 @@
 #include "cli/password_source.h"
 #include "files/file_layer.h"
 #include "files/interrupt_cleanup.h"
-#include "format/recorded_settings.h"
-#include "format/trailer_lookup.h"
 #include "jobs/jobs.h"
-
-namespace {
-
-// A source that cannot be read, has no trailer or one that records settings no
-// user could choose keeps the defaults: the job then says what is wrong with it,
-// exactly as with settings given.
-void TakeRecordedSettings(const CliOptions& options, JobSettings& settings)
-{
-    TrailerDetails details;
-    if (LookUpTrailer(PosixFileLayer(), settings.strSource, details).outcome != TrailerLookup::Recognised ||
-        !RecordedSettingsUsable(details))
-        return;
-    if (!options.bTypeGiven)
-        settings.type = details.type;
-    if (!options.bMethodGiven)
-        settings.method = details.method;
-}
-
-}  // namespace
 
 std::string JobPath(const std::string& strOperand, const char* pszStandardStream)
 {
     return strOperand == "-" ? pszStandardStream : strOperand;
 }
 
-JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSource, const std::string& strDest)
+JobSettings SharedJobSettings(const CliOptions& options)
 {
-    const bool bEncrypting = options.command == CliCommand::Encrypt;
     JobSettings settings;
-    settings.strSource = JobPath(strSource, "/dev/stdin");
-    settings.strDest = JobPath(strDest, "/dev/stdout");
     settings.type = IndexOf(options.typeNumber);
     settings.method = options.method;
-    settings.direction = bEncrypting ? Direction::Encrypt : Direction::Decrypt;
+    settings.direction = options.command == CliCommand::Encrypt ? Direction::Encrypt : Direction::Decrypt;
     settings.bRunAfter = options.bOpen;
     settings.bForce = options.bForce;
     settings.strPasswordEncoding = options.strPasswordEncoding;
-    if (!bEncrypting && !(options.bTypeGiven && options.bMethodGiven))
-        TakeRecordedSettings(options, settings);
+    return settings;
+}
+
+JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSource, const std::string& strDest)
+{
+    JobSettings settings = SharedJobSettings(options);
+    settings.strSource = JobPath(strSource, "/dev/stdin");
+    settings.strDest = JobPath(strDest, "/dev/stdout");
+    TakeRecordedSettings(PosixFileLayer(), settings, options.bTypeGiven, options.bMethodGiven);
     return settings;
 }
 

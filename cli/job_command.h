@@ -7,6 +7,10 @@
 // "-" stands for standard input or output; a file of that name is "./-".
 std::string JobPath(const std::string& strOperand, const char* pszStandardStream);
 
+// What every job of the call shares: type, method, direction, the options that
+// shape a job (the files and the password left out).
+JobSettings SharedJobSettings(const CliOptions& options);
+
 // The settings of one job from SOURCE to DESTINATION (the password left out).
 // Decrypting without -t or -m takes what the source's trailer records instead of
 // the defaults; the job still refuses a source without one, or a wrong password.

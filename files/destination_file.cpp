@@ -314,6 +314,57 @@ int CDestinationFile::CommitInPlace()
     return 0;
 }
 
+int CDestinationFile::GiveName()
+{
+    if (m_bUnnamed && !m_bReplacing) {
+        const int nError = LinkInPlace();
+        if (nError != EEXIST || m_bKeepExisting)
+            return nError;
+        // Another program made a file of that name while the job ran: it is
+        // replaced, as it would have been had it been there from the start.
+        m_bReplacing = true;
+    }
+    if (m_bUnnamed) {
+        if (const int nError = NameUnnamed(); nError != 0)
+            return nError;
+    }
+    return PutInPlace();
+}
+
+// A new file goes from no name at all to the destination's in one step: no
+// instant, a crash or SIGKILL included, leaves it under a name of its own.
+int CDestinationFile::LinkInPlace()
+{
+    RegisterOutputName();
+    if (m_layer.LinkFileAt(m_nFile, m_folder.Get(), m_strName.c_str()) != 0) {
+        const int nError = errno;
+        ForgetOutputName();
+        // Made meanwhile by another program: with SetKeepExisting it is theirs to keep.
+        m_bFoundExisting = m_bKeepExisting && nError == EEXIST;
+        return nError;
+    }
+    if (const int nError = ReleaseOutput(); nError != 0) {
+        TakeBackName();
+        return nError;
+    }
+    return 0;
+}
+
+int CDestinationFile::ReleaseOutput()
+{
+    // A folder that is only a place is synced through the output: it stays open till then.
+    if (m_folder.PlaceOnly())
+        return 0;
+    return CloseOutput();
+}
+
+int CDestinationFile::CloseOutput()
+{
+    const int nFile = m_nFile;
+    m_nFile = -1;
+    return m_layer.Close(nFile) == 0 ? 0 : errno;
+}
+
 // A name of its own next to the destination first: linking onto the destination
 // itself would fail when it exists, and the rename that follows replaces it in one step.
 int CDestinationFile::NameUnnamed()
@@ -325,17 +376,19 @@ int CDestinationFile::NameUnnamed()
 
 int CDestinationFile::PutInPlace()
 {
-    const int nFile = m_nFile;
-    m_nFile = -1;
-    if (m_layer.Close(nFile) != 0)
-        return errno;
+    if (const int nError = ReleaseOutput(); nError != 0)
+        return nError;
     const int nFolder = m_folder.Get();
+    if (!m_bReplacing)
+        RegisterOutputName();
     const int nRenamed = m_layer.RenameAt(nFolder, m_strTemporary.c_str(), nFolder, m_strName.c_str(),
                                           m_bKeepExisting ? RENAME_NOREPLACE : 0);
     if (nRenamed != 0) {
+        const int nError = errno;
+        ForgetOutputName();
         // Another program made the file while the job ran: it is theirs to keep.
-        m_bFoundExisting = m_bKeepExisting && errno == EEXIST;
-        return errno;
+        m_bFoundExisting = m_bKeepExisting && nError == EEXIST;
+        return nError;
     }
     m_strTemporary.clear();
     ForgetTemporaryName();
@@ -349,10 +402,8 @@ int CDestinationFile::Commit()
     int nError = FlushStage();
     if (nError == 0)
         nError = m_layer.FileSync(m_nFile) == 0 ? 0 : errno;
-    if (nError == 0 && m_bUnnamed)
-        nError = NameUnnamed();
     if (nError == 0)
-        nError = PutInPlace();
+        nError = GiveName();
     if (nError != 0) {
         Abandon();
         return nError;
@@ -360,13 +411,23 @@ int CDestinationFile::Commit()
     // The data is on disk; the name is only once the folder is too. A file the
     // output replaced is gone by now: the output, whole and on disk, then stays
     // under its name rather than lose both, though the job fails.
-    if (const int nSyncError = m_folder.Sync(); nSyncError != 0) {
-        if (!m_bReplacing)
-            TakeBackName();
-        return nSyncError;
+    const int nSyncError = SyncName();
+    if (nSyncError != 0 && !m_bReplacing)
+        TakeBackName();
+    // Done from here on (or failed, its name gone): an interrupt leaves the output be.
+    ForgetOutputName();
+    m_bCommitted = nSyncError == 0;
+    return nSyncError;
+}
+
+int CDestinationFile::SyncName()
+{
+    int nError = m_folder.Sync(m_nFile);
+    if (m_nFile >= 0) {
+        const int nCloseError = CloseOutput();
+        nError = nError != 0 ? nError : nCloseError;
     }
-    m_bCommitted = true;
-    return 0;
+    return nError;
 }
 
 void CDestinationFile::TakeBackName()
@@ -376,6 +437,17 @@ void CDestinationFile::TakeBackName()
     if (m_layer.StatusAt(m_folder.Get(), m_strName.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
         SameFile(named, m_written))
         m_layer.UnlinkAt(m_folder.Get(), m_strName.c_str());
+}
+
+void CDestinationFile::RegisterOutputName()
+{
+    m_nOutputName = ::RegisterOutputName(m_folder.Get(), m_strName, m_written.st_dev, m_written.st_ino);
+}
+
+void CDestinationFile::ForgetOutputName()
+{
+    UnregisterPartName(m_nOutputName);
+    m_nOutputName = -1;
 }
 
 void CDestinationFile::ForgetTemporaryName()
@@ -396,4 +468,5 @@ void CDestinationFile::Abandon()
         m_strTemporary.clear();
     }
     ForgetTemporaryName();
+    ForgetOutputName();
 }

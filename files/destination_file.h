@@ -24,10 +24,13 @@
 // every name after that is looked up in that descriptor: the output lands in the
 // folder opened at the start, whatever its path comes to stand for meanwhile.
 // Commit() of a file put in place, call by call: the last staged write, FileSync
-// of the file, LinkFileAt into the folder under a temporary name (an unnamed
-// file only; a named one has had it since Open), Close of the file, RenameAt of
-// the temporary name to the destination's (RENAME_NOREPLACE when keeping an
-// existing one), FileSync of the folder.
+// of the file; then an unnamed file that replaces nothing: LinkFileAt straight to
+// the destination's name (EEXIST when one appeared meanwhile) and Close; any
+// other: LinkFileAt under a temporary name (an unnamed file only; a named one has
+// had it since Open), Close of the file, RenameAt of the temporary name to the
+// destination's (RENAME_NOREPLACE when keeping an existing one); last, FileSync
+// of the folder. A folder opened only as a place (O_PATH) cannot be synced: its
+// file system is (SyncFileSystem) through the output, closed only after it.
 class CDestinationFile {
 public:
     static constexpr size_t kStageSize = size_t{256} << 10;
@@ -85,8 +88,17 @@ private:
     // or fails other than with EEXIST.
     int TakeTemporaryName(const std::function<int(const std::string& strName)>& makeFileThere);
     int TakeOverOwnerAndMode(const struct stat& replaced);
+    // Commit() once the data is on disk: the output gets the destination's name.
+    int GiveName();
+    // An unnamed output that replaces nothing: linked straight to its name.
+    int LinkInPlace();
     int NameUnnamed();
     int PutInPlace();
+    // Closes the output once it is named, unless the folder's sync needs it.
+    int ReleaseOutput();
+    int CloseOutput();
+    // The folder's sync, then the output's close if it waited for it.
+    int SyncName();
     // After a failed folder sync: the destination's name goes, if it is still the output's.
     void TakeBackName();
     int CommitInPlace();
@@ -95,12 +107,17 @@ private:
     int FlushStage();
     void StartEarlyWriteback();
     void ForgetTemporaryName();
+    // A new output's own name, from just before it is given until the job is
+    // done: an interrupt meanwhile removes it, as long as it names the output.
+    void RegisterOutputName();
+    void ForgetOutputName();
 
     IFileLayer& m_layer;
     CDestinationFolder m_folder;
     std::string m_strName;       // the destination's name in m_folder
     std::string m_strTemporary;  // the partial output's name in m_folder, while it has one
     int m_nPartName = -1;        // its registration for the signal handler
+    int m_nOutputName = -1;      // the destination's name, registered while a new output is being put there
     int m_nFile = -1;
     struct stat m_written {};  // the output's status once it is made (its device and inode)
     off_t m_nWritten = 0;
@@ -113,6 +130,7 @@ private:
     bool m_bPlantedStream = false;
     bool m_bCommitted = false;
     bool m_bKeepExisting = false;
-    bool m_bReplacing = false;  // a file of that name existed when the output was opened
+    bool m_bReplacing = false;  // a file of that name existed when the output was opened, or was named
+                                // by another program before the output was
     bool m_bFoundExisting = false;
 };

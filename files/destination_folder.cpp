@@ -65,9 +65,11 @@ bool CDestinationFolder::IsShared(uid_t& nOwner) const
     return (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
 }
 
-int CDestinationFolder::Sync()
+int CDestinationFolder::Sync(int nFileInIt)
 {
-    if (m_bPlaceOnly || m_layer.FileSync(m_nFolder) == 0)
+    if (m_bPlaceOnly)
+        return m_layer.SyncFileSystem(nFileInIt) == 0 ? 0 : errno;
+    if (m_layer.FileSync(m_nFolder) == 0)
         return 0;
     return errno == EINVAL ? 0 : errno;
 }

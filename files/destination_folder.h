@@ -33,10 +33,13 @@ public:
     // A sticky folder that anyone may write (/tmp and the like), whose owner is
     // then nOwner; also a folder whose status cannot be read (owner -1).
     bool IsShared(uid_t& nOwner) const;
-    // Makes the names given in it durable. 0, also for a folder that cannot be
-    // synced (opened only as a place, or a file system that does not support it:
-    // EINVAL); else the errno of the failure (EIO).
-    int Sync();
+    // Opened only as a place (O_PATH): it cannot be synced itself.
+    bool PlaceOnly() const { return m_bPlaceOnly; }
+    // Makes the names given in it durable: a sync of the folder, or for a folder
+    // that is only a place, of its whole file system through nFileInIt, a file
+    // open in it. 0, also for a file system that cannot sync a folder (EINVAL);
+    // else the errno of the failure (EIO).
+    int Sync(int nFileInIt);
 
 private:
     void Release();
@@ -45,5 +48,5 @@ private:
     IFileLayer& m_layer;
     int m_nFolder = -1;
     bool m_bOwned = false;
-    bool m_bPlaceOnly = false;  // O_PATH: no sync possible
+    bool m_bPlaceOnly = false;  // O_PATH: synced through a file in it
 };

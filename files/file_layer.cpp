@@ -29,6 +29,10 @@ int CPosixFileLayer::FileSync(int nFile)
 {
     return ::fsync(nFile);
 }
+int CPosixFileLayer::SyncFileSystem(int nFile)
+{
+    return ::syncfs(nFile);
+}
 int CPosixFileLayer::StartWriteback([[maybe_unused]] int nFile, [[maybe_unused]] off_t nOffset,
                                     [[maybe_unused]] off_t nLength)
 {

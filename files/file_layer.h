@@ -18,6 +18,10 @@ public:
     virtual off_t Seek(int nFile, off_t nOffset, int nWhence) = 0;
     virtual int FileStatus(int nFile, struct stat* pStatus) = 0;
     virtual int FileSync(int nFile) = 0;
+    // syncfs: everything written to the file system that nFile is on, names in
+    // every folder too. For a folder that cannot be synced itself (opened only
+    // as a place, O_PATH), through a file open in it.
+    virtual int SyncFileSystem(int nFile) = 0;
     // Asks the system to start writing a range of the file to disk now, without
     // waiting for it: a hint, so that the final FileSync finds little left to do.
     virtual int StartWriteback(int nFile, off_t nOffset, off_t nLength) = 0;
@@ -53,6 +57,7 @@ public:
     off_t Seek(int nFile, off_t nOffset, int nWhence) override;
     int FileStatus(int nFile, struct stat* pStatus) override;
     int FileSync(int nFile) override;
+    int SyncFileSystem(int nFile) override;
     int StartWriteback(int nFile, off_t nOffset, off_t nLength) override;
     int FileChmod(int nFile, mode_t nMode) override;
     int FileChown(int nFile, uid_t nOwner, gid_t nGroup) override;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -15,6 +16,9 @@ struct PartNameSlot {
     std::atomic<int> nState{kFree};
     int nFolder = AT_FDCWD;
     char szName[PATH_MAX];
+    bool bOnlyThatFile = false;  // removed only while it names nDevice and nInode
+    dev_t nDevice = 0;
+    ino_t nInode = 0;
 };
 static_assert(std::atomic<int>::is_always_lock_free);
 
@@ -25,9 +29,7 @@ constexpr unsigned kSlots = 16;
 PartNameSlot g_slots[kSlots];
 std::atomic<unsigned> g_nNextSlot{0};
 
-}  // namespace
-
-int RegisterPartName(int nFolder, const std::string& strName)
+int Register(int nFolder, const std::string& strName, const struct stat* pOnly)
 {
     if (strName.size() >= PATH_MAX)
         return -1;
@@ -39,10 +41,37 @@ int RegisterPartName(int nFolder, const std::string& strName)
             continue;
         slot.nFolder = nFolder;
         std::memcpy(slot.szName, strName.c_str(), strName.size() + 1);
+        slot.bOnlyThatFile = pOnly != nullptr;
+        slot.nDevice = pOnly != nullptr ? pOnly->st_dev : 0;
+        slot.nInode = pOnly != nullptr ? pOnly->st_ino : 0;
         slot.nState.store(kPublished, std::memory_order_release);
         return static_cast<int>(nSlot);
     }
     return -1;
+}
+
+bool NamesItsFile(const PartNameSlot& slot)
+{
+    if (!slot.bOnlyThatFile)
+        return true;
+    struct stat named {};
+    return fstatat(slot.nFolder, slot.szName, &named, AT_SYMLINK_NOFOLLOW) == 0 && named.st_dev == slot.nDevice &&
+           named.st_ino == slot.nInode;
+}
+
+}  // namespace
+
+int RegisterPartName(int nFolder, const std::string& strName)
+{
+    return Register(nFolder, strName, nullptr);
+}
+
+int RegisterOutputName(int nFolder, const std::string& strName, dev_t nDevice, ino_t nInode)
+{
+    struct stat only {};
+    only.st_dev = nDevice;
+    only.st_ino = nInode;
+    return Register(nFolder, strName, &only);
 }
 
 void UnregisterPartName(int nRegistration)
@@ -54,7 +83,17 @@ void UnregisterPartName(int nRegistration)
 void RemoveRegisteredPartNames() noexcept
 {
     for (PartNameSlot& slot : g_slots) {
-        if (slot.nState.load(std::memory_order_acquire) == kPublished)
+        if (slot.nState.load(std::memory_order_acquire) == kPublished && NamesItsFile(slot))
             unlinkat(slot.nFolder, slot.szName, 0);
     }
+}
+
+std::vector<std::pair<int, std::string>> RegisteredPartNames()
+{
+    std::vector<std::pair<int, std::string>> names;
+    for (const PartNameSlot& slot : g_slots) {
+        if (slot.nState.load(std::memory_order_acquire) == kPublished)
+            names.emplace_back(slot.nFolder, slot.szName);
+    }
+    return names;
 }

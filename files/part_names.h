@@ -1,5 +1,9 @@
 #pragma once
+#include <sys/types.h>
+
 #include <string>
+#include <utility>
+#include <vector>
 
 // The names that partial outputs have on disk while a job writes them, so that a
 // signal handler can remove them before the process ends. A job registers a name
@@ -10,8 +14,16 @@
 // Returns the registration, or -1 when the name cannot be held (too long, every
 // place taken): the output is then left to the job's own cleanup alone.
 int RegisterPartName(int nFolder, const std::string& strName);
+// A name that may stand for another program's file as well as the output's (the
+// destination's own name, while the job that gives it a new file is not yet
+// done): removed only while it stands for the file nDevice and nInode.
+int RegisterOutputName(int nFolder, const std::string& strName, dev_t nDevice, ino_t nInode);
 void UnregisterPartName(int nRegistration);
 
 // Removes every registered name from its folder. Async-signal-safe: lock-free
-// atomics and unlinkat().
+// atomics, fstatat() and unlinkat().
 void RemoveRegisteredPartNames() noexcept;
+
+// What RemoveRegisteredPartNames would remove now, by folder and name (for the
+// tests that check a job at every instant).
+std::vector<std::pair<int, std::string>> RegisteredPartNames();

@@ -20,25 +20,6 @@
 
 namespace {
 
-// Tested and set in one step, so that of two jobs started together only one runs.
-class CBusyClaim {
-public:
-    explicit CBusyClaim(std::atomic<bool>& bBusy) : m_bBusy(bBusy), m_bClaimed(!bBusy.exchange(true)) {}
-    ~CBusyClaim()
-    {
-        if (m_bClaimed)
-            m_bBusy.store(false);
-    }
-    CBusyClaim(const CBusyClaim&) = delete;
-    CBusyClaim& operator=(const CBusyClaim&) = delete;
-
-    bool Claimed() const { return m_bClaimed; }
-
-private:
-    std::atomic<bool>& m_bBusy;
-    bool m_bClaimed;
-};
-
 // The errno behind an exception that broke off a job, 0 when there is none to tell.
 int ReasonOfException(const std::exception& exception)
 {

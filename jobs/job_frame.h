@@ -31,6 +31,25 @@ struct JobStop {
 [[noreturn]] void FailJobWithError(int32_t nMessageId, int nError);
 [[noreturn]] void StopJob();
 
+// Tested and set in one step, so that of two jobs started together only one runs.
+class CBusyClaim {
+public:
+    explicit CBusyClaim(std::atomic<bool>& bBusy) : m_bBusy(bBusy), m_bClaimed(!bBusy.exchange(true)) {}
+    ~CBusyClaim()
+    {
+        if (m_bClaimed)
+            m_bBusy.store(false);
+    }
+    CBusyClaim(const CBusyClaim&) = delete;
+    CBusyClaim& operator=(const CBusyClaim&) = delete;
+
+    bool Claimed() const { return m_bClaimed; }
+
+private:
+    std::atomic<bool>& m_bBusy;
+    bool m_bClaimed;
+};
+
 // One running job: its own copy of the settings, its host, the file layer and the
 // random generator (fresh for every job).
 class CJobContext {

@@ -2,9 +2,11 @@
 #include <atomic>
 
 #include "files/file_layer.h"
+#include "jobs/batch_job.h"
 #include "jobs/job_error.h"
 #include "jobs/job_host.h"
 #include "jobs/job_settings.h"
+#include "jobs/recorded_job_settings.h"
 
 enum class JobOutcome {
     Busy,     // another job was running: nothing shown, nothing changed
@@ -29,3 +31,10 @@ JobOutcome RunBlowfishJob(const JobSettings& settings, IJobHost& host, IFileLaye
 // something before a job (the window) asks only when these pass, so that a job
 // it will refuse anyway costs no answer.
 JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer);
+
+// Runs every source of settings in turn, one job at a time under bBusy (each job
+// as RunJob runs it, through layer). Done when every file was; Failed when any
+// was not; Refused when the folder cannot be used (its error shown, nothing else
+// run); Stopped when the host's stop request ended a job (the sources after it
+// are not started); Busy when another job held bBusy.
+JobOutcome RunBatchJob(const BatchSettings& settings, IBatchHost& host, IFileLayer& layer, std::atomic<bool>& bBusy);

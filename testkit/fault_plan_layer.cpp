@@ -92,6 +92,16 @@ int CFaultPlanLayer::FileSync(int nFile)
     return m_inner.FileSync(nFile);
 }
 
+int CFaultPlanLayer::SyncFileSystem(int nFile)
+{
+    if (Strikes(FaultKind::SyncFails)) {
+        m_bFiredOnFolder = true;
+        errno = EIO;
+        return -1;
+    }
+    return m_inner.SyncFileSystem(nFile);
+}
+
 int CFaultPlanLayer::FileChmod(int nFile, mode_t nMode)
 {
     if (Strikes(FaultKind::ChmodFails)) {

@@ -59,6 +59,8 @@ public:
     off_t Seek(int nFile, off_t nOffset, int nWhence) override { return m_inner.Seek(nFile, nOffset, nWhence); }
     int FileStatus(int nFile, struct stat* pStatus) override;
     int FileSync(int nFile) override;
+    // SyncFails strikes it as a folder's sync: it stands in for one.
+    int SyncFileSystem(int nFile) override;
     int StartWriteback(int nFile, off_t nOffset, off_t nLength) override
     {
         return m_inner.StartWriteback(nFile, nOffset, nLength);

@@ -11,6 +11,11 @@ int CFaultyFileLayer::OpenAt(int nFolder, const char* pszPath, int nFlags, mode_
         errno = EOPNOTSUPP;
         return -1;
     }
+    if (bFoldersOnlyPlaces && (nFlags & O_TMPFILE) != O_TMPFILE && (nFlags & O_DIRECTORY) != 0 &&
+        (nFlags & O_PATH) == 0) {
+        errno = EACCES;
+        return -1;
+    }
     return CPosixFileLayer::OpenAt(nFolder, pszPath, nFlags, nMode);
 }
 
@@ -73,6 +78,16 @@ int CFaultyFileLayer::FileSync(int nFile)
         return -1;
     }
     return CPosixFileLayer::FileSync(nFile);
+}
+
+int CFaultyFileLayer::SyncFileSystem(int nFile)
+{
+    const int nError = nFolderSyncError != 0 ? nFolderSyncError : nSyncError;
+    if (nError != 0) {
+        errno = nError;
+        return -1;
+    }
+    return CPosixFileLayer::SyncFileSystem(nFile);
 }
 
 int CFaultyFileLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags)

@@ -441,6 +441,26 @@ int CMemoryFileLayer::FileSync(int nFile)
     return 0;
 }
 
+int CMemoryFileLayer::SyncFileSystem(int nFile)
+{
+    const std::lock_guard lock(m_mutex);
+    if (!DataDescriptor(nFile))
+        return -1;
+    FlushAll(m_root);
+    for (const auto& [nDescriptor, open] : m_descriptors)
+        open->node->bUnflushed = false;
+    return 0;
+}
+
+void CMemoryFileLayer::FlushAll(const NodePtr& folder)
+{
+    for (const auto& [strName, node] : folder->entries) {
+        node->bUnflushed = false;
+        if (node->bFolder)
+            FlushAll(node);
+    }
+}
+
 int CMemoryFileLayer::StartWriteback(int nFile, off_t, off_t)
 {
     const std::lock_guard lock(m_mutex);

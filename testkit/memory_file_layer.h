@@ -57,6 +57,7 @@ public:
     off_t Seek(int nFile, off_t nOffset, int nWhence) override;
     int FileStatus(int nFile, struct stat* pStatus) override;
     int FileSync(int nFile) override;
+    int SyncFileSystem(int nFile) override;
     int StartWriteback(int nFile, off_t nOffset, off_t nLength) override;
     int FileChmod(int nFile, mode_t nMode) override;
     int FileChown(int nFile, uid_t nOwner, gid_t nGroup) override;
@@ -119,6 +120,8 @@ private:
     // Whether folder is node or lies inside it.
     static bool Within(const NodePtr& folder, const NodePtr& node);
     void Touch(Node& node);
+    // Every file under folder, and those open, flushed.
+    void FlushAll(const NodePtr& folder);
     void FillStatus(const Node& node, struct stat* pStatus) const;
     int OpenNamed(int nFolder, const std::string& strPath, int nFlags, mode_t nMode);
     int OpenUnnamed(int nFolder, const std::string& strFolder, int nFlags, mode_t nMode);

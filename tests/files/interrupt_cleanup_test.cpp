@@ -2,16 +2,20 @@
 // SIGINT, SIGTERM or SIGHUP leaves no partial output even where it has a name (a
 // file system without unnamed files), and the process ends by that signal; a
 // signal ignored before start-up (nohup) stays ignored; a write past the file
-// size limit fails the job instead of killing the process.
+// size limit fails the job instead of killing the process. And the handler's
+// removal of a new output's own name, which spares another program's file.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "files/interrupt_cleanup.h"
+#include "files/part_names.h"
 #include "res/message_ids.h"
 #include "testkit/faulty_file_layer.h"
 #include "tests/support/job_test_support.h"
@@ -130,6 +134,30 @@ TEST(FileSizeLimit, FailsTheJobWithTheReasonAndLeavesNothing)
     ASSERT_TRUE(WIFEXITED(nStatus)) << "status " << nStatus;
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "the job did not fail with EFBIG";
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"plain"});
+}
+
+// A new output's own name is registered from just before it is given until the
+// job is done; another program may put a file of its own there meanwhile, which an
+// interrupt must leave be.
+TEST(OutputNameOnInterrupt, GoesOnlyWhileItNamesTheOutput)
+{
+    for (const bool bTakenOver : {false, true}) {
+        CTempFolder folder;
+        WriteFile(folder / "out", {'n', 'e', 'w'});
+        struct stat output {};
+        ASSERT_EQ(stat((folder / "out").c_str(), &output), 0);
+        const int nFolder = open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(nFolder, 0);
+        const int nRegistration = RegisterOutputName(nFolder, "out", output.st_dev, output.st_ino);
+        if (bTakenOver) {
+            WriteFile(folder / "theirs", {'t'});
+            ASSERT_EQ(rename((folder / "theirs").c_str(), (folder / "out").c_str()), 0);
+        }
+        RemoveRegisteredPartNames();
+        UnregisterPartName(nRegistration);
+        close(nFolder);
+        EXPECT_EQ(PathExists(folder / "out"), bTakenOver) << (bTakenOver ? "their file went" : "the output stayed");
+    }
 }
 
 }  // namespace
