@@ -25,15 +25,6 @@ size_t Count(const std::string& strText, const std::string& strPart)
     return nCount;
 }
 
-std::vector<std::string> Names(const std::string& strFolder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(strFolder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class Batch : public testing::Test {
 protected:
     void SetUp() override
@@ -121,7 +112,7 @@ TEST_F(Batch, NamesAndConflicts)
               std::string::npos)
         << decrypted.strErr;
     EXPECT_EQ(Count(decrypted.strErr, "\n"), 2u) << "the one refusal and the summary:\n" << decrypted.strErr;
-    EXPECT_EQ(Names(m_folder / "out"), (std::vector<std::string>{".enc.dec", "notes.dec", "r"}));
+    EXPECT_EQ(FolderEntries(m_folder / "out"), (std::vector<std::string>{".enc.dec", "notes.dec", "r"}));
 
     // in/a goes to in/a.enc, which is a source of the call: never replaced, even when told to.
     WriteFile(In("a"), PatternBytes(10));
@@ -160,7 +151,7 @@ TEST_F(Batch, FolderSwappedDuringTheCallReceivesNothing)
     EXPECT_EQ(result.nExit, 0) << result.strErr;
     EXPECT_EQ(received, PatternBytes(3000, 1));
     EXPECT_EQ(ReadFile(strAway + "/b.txt"), PatternBytes(3000, 2));
-    EXPECT_EQ(Names(strTheirs), std::vector<std::string>{}) << "their folder received an output";
+    EXPECT_EQ(FolderEntries(strTheirs), std::vector<std::string>{}) << "their folder received an output";
 }
 
 // A folder that is not there is said before any password is asked for.

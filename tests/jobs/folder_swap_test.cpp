@@ -34,15 +34,6 @@ const SwapCase kSwaps[] = {
     {"BatchNamedParts", true, false},
 };
 
-std::vector<std::string> Names(const std::string& strFolder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(strFolder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FolderSwap : public testing::TestWithParam<SwapCase> {
 protected:
     void SetUp() override
@@ -106,8 +97,8 @@ TEST_P(FolderSwap, EveryOutputLandsInTheFolderOpenedAtTheStart)
         close(nFolder);
 
     ASSERT_TRUE(m_bSwapped);
-    EXPECT_EQ(Names(Theirs()), std::vector<std::string>{}) << "their folder received an output";
-    EXPECT_EQ(Names(Away()), Names(reference.Path()));
+    EXPECT_EQ(FolderEntries(Theirs()), std::vector<std::string>{}) << "their folder received an output";
+    EXPECT_EQ(FolderEntries(Away()), FolderEntries(reference.Path()));
     for (const std::string& strName : names)
         EXPECT_EQ(ReadFile(Away() + "/" + strName + ".enc"), ReadFile(reference / (strName + ".enc"))) << strName;
 }

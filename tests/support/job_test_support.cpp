@@ -127,8 +127,13 @@ CTempFolder::~CTempFolder()
 
 std::vector<std::string> CTempFolder::Entries() const
 {
+    return FolderEntries(m_strPath);
+}
+
+std::vector<std::string> FolderEntries(const std::string& strFolder)
+{
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(m_strPath))
+    for (const auto& entry : std::filesystem::directory_iterator(strFolder))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;

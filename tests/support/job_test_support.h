@@ -85,6 +85,9 @@ private:
     std::string m_strPath;
 };
 
+// Names of the entries of strFolder, sorted.
+std::vector<std::string> FolderEntries(const std::string& strFolder);
+
 Bytes PatternBytes(size_t nLength, uint32_t nSeed = 1);
 void WriteFile(const std::string& strPath, const Bytes& bytes);
 Bytes ReadFile(const std::string& strPath);
