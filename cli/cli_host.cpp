@@ -38,6 +38,17 @@ JobError InCommandLineWords(const JobError& error)
     return worded;
 }
 
+// "2 done, 1 failed", with the skipped ones when there are any.
+std::string SummaryLine(const BatchSummary& summary)
+{
+    if (summary.nSkipped == 0)
+        return summary.bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(summary.nDone, summary.nFailed)
+                                     : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(summary.nDone, summary.nFailed);
+    return summary.bKeptExisting
+               ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_SKIPPED_KEPT>(summary.nDone, summary.nSkipped, summary.nFailed)
+               : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_SKIPPED>(summary.nDone, summary.nSkipped, summary.nFailed);
+}
+
 }  // namespace
 
 std::string ErrorLine(const JobError& error)
@@ -58,12 +69,26 @@ void CCliHost::FileStarted(const std::string& strSource, const std::string& strD
     m_strJobDest = strDest;
 }
 
+void CCliHost::FileEnded(const BatchFileResult& result)
+{
+    if (m_bQuiet)
+        return;
+    if (result.outcome == BatchFileOutcome::Done) {
+        ClearProgressLine();
+        PrintProblem(PrintableFileName(result.strSource) + " -> " + PrintableFileName(result.strDest) + ": " +
+                     AsClause(LoadMessage(MSG_JOB_DONE)));
+    } else if (result.outcome == BatchFileOutcome::Skipped) {
+        ClearProgressLine();
+        PrintProblem(ErrorLine(result.error));
+    }
+}
+
 void CCliHost::BatchEnded(const BatchSummary& summary)
 {
     if (summary.nFailed == 0 && m_bQuiet)
         return;
-    PrintProblem(summary.bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(summary.nDone, summary.nFailed)
-                                       : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(summary.nDone, summary.nFailed));
+    ClearProgressLine();
+    PrintProblem(SummaryLine(summary));
 }
 
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)

@@ -24,9 +24,10 @@ public:
     // where, its progress line starts with the source, and a message about no
     // file in particular is told of the source.
     void FileStarted(const std::string& strSource, const std::string& strDest) override;
-    // The job and the batch have said all there is to say about the file.
-    void FileEnded(const BatchFileResult&) override {}
-    // The count of what was done and what failed, unless quiet and all was done.
+    // Which source went where once it is done, and why one was skipped (not when
+    // quiet); a failure was told as it happened.
+    void FileEnded(const BatchFileResult& result) override;
+    // The count of what was done, skipped and failed, unless quiet and none failed.
     void BatchEnded(const BatchSummary& summary) override;
 
 private:
