@@ -1,5 +1,7 @@
 #include "cli/cli_host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "base/default_opener.h"
@@ -123,14 +125,29 @@ bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
     return true;
 }
 
-// The progress line says what the window's title says while a job runs.
-void CCliHost::SetProgress(int nPercent)
+CCliHost::CCliHost(bool bShowProgress, bool bQuiet)
+    : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet), m_progressLine(STDERR_FILENO)
 {
-    if (!m_bShowProgress)
+}
+
+void CCliHost::SetProgressBytes(int64_t nDone, int64_t nTotal)
+{
+    if (m_bShowProgress)
+        ShowProgressLine(m_progressLine.Update(PrintableFileName(m_strJobSource), nDone, nTotal, 0, 0));
+}
+
+void CCliHost::BatchProgressChanged(const BatchProgress& progress)
+{
+    if (m_bShowProgress)
+        ShowProgressLine(m_progressLine.Update(PrintableFileName(m_strJobSource), progress.nBytesDone,
+                                               progress.nBytesTotal, progress.nFile, progress.nFiles));
+}
+
+void CCliHost::ShowProgressLine(const std::string& strLine)
+{
+    if (strLine.empty())
         return;
-    const std::string strTitle = m_progressTitle.For(nPercent);
-    const std::string strName = m_strJobSource.empty() ? std::string() : PrintableFileName(m_strJobSource) + ": ";
-    std::fprintf(stderr, "\r%s%s\x1b[K", strName.c_str(), strTitle.c_str());
+    std::fprintf(stderr, "\r%s\x1b[K", strLine.c_str());
     std::fflush(stderr);
     m_bLineShown = true;
 }

@@ -246,8 +246,8 @@ private:
         BatchFileResult result;
         result.strSource = m_plan.SourcePath(item);
         result.strDest = m_plan.DestinationPath(item);
-        m_progress.FileStarting(item.status.st_size);
         m_host.FileStarted(result.strSource, result.strDest);
+        m_progress.FileStarting(item.status.st_size);
         const bool bPending = RunFileJob(item, result);
         m_progress.FileFinished();
         if (bPending)
