@@ -299,7 +299,7 @@ private:
         settings.nDestFolder = nGroupFolder;
         settings.bKeepExisting = !m_settings.bReplaceExisting;
         settings.pOutputGroup = &m_group;
-        if (!bEncrypting && item.bInTree && !TakeTrailerSettings(settings)) {
+        if (!bEncrypting && item.bInTree && !TakeTrailerSettings(settings, item.status.st_size)) {
             SecureWipe(settings.strPassword);
             return Refuse(result, BatchFileOutcome::Skipped, JobError{MSG_SKIPPED_NO_TRAILER, result.strSource, 0});
         }
@@ -318,13 +318,14 @@ private:
     }
 
     // A file met in a folder: decrypted only when it ends with a recognised
-    // trailer, with what that records for what was not given.
-    bool TakeTrailerSettings(JobSettings& settings)
+    // trailer (or is empty, as an empty file encrypts to with methods 0 and 1),
+    // with what the trailer records for what was not given.
+    bool TakeTrailerSettings(JobSettings& settings, off_t nSize)
     {
         TrailerDetails details;
         const TrailerLookupResult lookup =
             LookUpTrailerIn(m_layer, settings.nSourceFolder, settings.strSource, details);
-        if (lookup.outcome == TrailerLookup::None)
+        if (lookup.outcome == TrailerLookup::None && nSize > 0)
             return false;
         // Any other trouble is the job's to tell.
         if (lookup.outcome == TrailerLookup::Recognised)
