@@ -41,13 +41,17 @@ std::string SizeText(int64_t nBytes)
 {
     if (nBytes < 1024)
         return FormatMessageArgs<MSG_CLI_SIZE_BYTES>(std::to_string(nBytes));
+    using UnitText = std::string (*)(const std::string&);
+    static constexpr UnitText kUnits[] = {FormatMessageArgs<MSG_CLI_SIZE_KIB, std::string>,
+                                          FormatMessageArgs<MSG_CLI_SIZE_MIB, std::string>,
+                                          FormatMessageArgs<MSG_CLI_SIZE_GIB, std::string>};
     double dValue = static_cast<double>(nBytes) / 1024.0;
-    for (const MessageId nUnit : {MSG_CLI_SIZE_KIB, MSG_CLI_SIZE_MIB, MSG_CLI_SIZE_GIB}) {
+    for (const UnitText unit : kUnits) {
         if (dValue < 1024.0)
-            return FormatMessage(nUnit, Decimal(dValue));
+            return unit(Decimal(dValue));
         dValue /= 1024.0;
     }
-    return FormatMessage(MSG_CLI_SIZE_TIB, Decimal(dValue));
+    return FormatMessageArgs<MSG_CLI_SIZE_TIB>(Decimal(dValue));
 }
 
 std::string DurationText(int64_t nSeconds)
