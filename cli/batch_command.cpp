@@ -26,6 +26,7 @@ BatchSettings BatchSettingsFor(const CliOptions& options, int nFolder)
     settings.bTypeGiven = options.bTypeGiven;
     settings.bMethodGiven = options.bMethodGiven;
     settings.bReplaceExisting = options.bForceOverwrite;
+    settings.bRecursive = options.bRecursive;
     settings.nFolder = nFolder;
     return settings;
 }

@@ -1,5 +1,7 @@
 #include "cli/cli_host.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 
 #include "base/default_opener.h"
@@ -38,6 +40,17 @@ JobError InCommandLineWords(const JobError& error)
     return worded;
 }
 
+// "2 done, 1 failed", with the skipped ones when there are any.
+std::string SummaryLine(const BatchSummary& summary)
+{
+    if (summary.nSkipped == 0)
+        return summary.bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(summary.nDone, summary.nFailed)
+                                     : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(summary.nDone, summary.nFailed);
+    return summary.bKeptExisting
+               ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_SKIPPED_KEPT>(summary.nDone, summary.nSkipped, summary.nFailed)
+               : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_SKIPPED>(summary.nDone, summary.nSkipped, summary.nFailed);
+}
+
 }  // namespace
 
 std::string ErrorLine(const JobError& error)
@@ -58,12 +71,26 @@ void CCliHost::FileStarted(const std::string& strSource, const std::string& strD
     m_strJobDest = strDest;
 }
 
+void CCliHost::FileEnded(const BatchFileResult& result)
+{
+    if (m_bQuiet)
+        return;
+    if (result.outcome == BatchFileOutcome::Done) {
+        ClearProgressLine();
+        PrintProblem(PrintableFileName(result.strSource) + " -> " + PrintableFileName(result.strDest) + ": " +
+                     AsClause(LoadMessage(MSG_JOB_DONE)));
+    } else if (result.outcome == BatchFileOutcome::Skipped) {
+        ClearProgressLine();
+        PrintProblem(ErrorLine(result.error));
+    }
+}
+
 void CCliHost::BatchEnded(const BatchSummary& summary)
 {
     if (summary.nFailed == 0 && m_bQuiet)
         return;
-    PrintProblem(summary.bKeptExisting ? FormatMessageArgs<MSG_CLI_BATCH_SUMMARY_KEPT>(summary.nDone, summary.nFailed)
-                                       : FormatMessageArgs<MSG_CLI_BATCH_SUMMARY>(summary.nDone, summary.nFailed));
+    ClearProgressLine();
+    PrintProblem(SummaryLine(summary));
 }
 
 void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
@@ -98,14 +125,29 @@ bool CCliHost::AnnounceWaitForReader(const std::string& strPath)
     return true;
 }
 
-// The progress line says what the window's title says while a job runs.
-void CCliHost::SetProgress(int nPercent)
+CCliHost::CCliHost(bool bShowProgress, bool bQuiet)
+    : m_bShowProgress(bShowProgress), m_bQuiet(bQuiet), m_progressLine(STDERR_FILENO)
 {
-    if (!m_bShowProgress)
+}
+
+void CCliHost::SetProgressBytes(int64_t nDone, int64_t nTotal)
+{
+    if (m_bShowProgress)
+        ShowProgressLine(m_progressLine.Update(PrintableFileName(m_strJobSource), nDone, nTotal, 0, 0));
+}
+
+void CCliHost::BatchProgressChanged(const BatchProgress& progress)
+{
+    if (m_bShowProgress)
+        ShowProgressLine(m_progressLine.Update(PrintableFileName(m_strJobSource), progress.nBytesDone,
+                                               progress.nBytesTotal, progress.nFile, progress.nFiles));
+}
+
+void CCliHost::ShowProgressLine(const std::string& strLine)
+{
+    if (strLine.empty())
         return;
-    const std::string strTitle = m_progressTitle.For(nPercent);
-    const std::string strName = m_strJobSource.empty() ? std::string() : PrintableFileName(m_strJobSource) + ": ";
-    std::fprintf(stderr, "\r%s%s\x1b[K", strName.c_str(), strTitle.c_str());
+    std::fprintf(stderr, "\r%s\x1b[K", strLine.c_str());
     std::fflush(stderr);
     m_bLineShown = true;
 }

@@ -26,6 +26,7 @@ enum class OptionId {
     PasswordFile,
     PasswordEncoding,
     ToDir,
+    Recursive,
     ForceOverwrite,
     Force,
     Open,
@@ -51,6 +52,7 @@ const KnownOption kOptions[] = {
     {OptionId::PasswordFile, 'p', "password-file", "F", kJobs | kCheck, MSG_CLI_HELP_PASSWORD_FILE},
     {OptionId::PasswordEncoding, 0, "password-encoding", "NAME", kJobs, MSG_CLI_HELP_PASSWORD_ENCODING},
     {OptionId::ToDir, 'd', "to-dir", "DIR", kJobs, MSG_CLI_HELP_TO_DIR},
+    {OptionId::Recursive, 'r', "recursive", nullptr, kJobs, MSG_CLI_HELP_RECURSIVE},
     {OptionId::ForceOverwrite, 0, "force-overwrite", nullptr, kJobs, MSG_CLI_HELP_FORCE_OVERWRITE},
     {OptionId::Force, 0, "force", nullptr, kJobs, MSG_CLI_HELP_FORCE},
     {OptionId::Open, 0, "open", nullptr, kJobs, MSG_CLI_HELP_OPEN},
@@ -150,6 +152,7 @@ public:
         case OptionId::ToDir:
             m_options.strToDir = strValue;
             return !strValue.empty() || Fail(LoadMessage(MSG_CLI_TO_DIR_UNNAMED));
+        case OptionId::Recursive: m_options.bRecursive = true; return true;
         case OptionId::ForceOverwrite: m_options.bForceOverwrite = true; return true;
         case OptionId::Force: m_options.bForce = true; return true;
         case OptionId::Open: m_options.bOpen = true; return true;
@@ -233,10 +236,14 @@ private:
 };
 
 // Several sources go into the folder of --to-dir under names made from their
-// own; one source without it goes to the DESTINATION given.
+// own; one source without it goes to the DESTINATION given, or beside itself.
 bool TakeJobOperands(const std::string& strCommand, const std::vector<std::string>& operands, CliOptions& options,
                      std::string& strProblem)
 {
+    if (options.bRecursive && !options.Batch()) {
+        strProblem = LoadMessage(MSG_CLI_RECURSIVE_NEEDS_TO_DIR);
+        return false;
+    }
     if (options.Batch()) {
         if (operands.size() < 2) {
             strProblem = FormatMessageArgs<MSG_CLI_TO_DIR_NEEDS_SOURCE>(strCommand);
@@ -255,11 +262,18 @@ bool TakeJobOperands(const std::string& strCommand, const std::vector<std::strin
         }
         return true;
     }
-    if (operands.size() != 3) {
+    if (operands.size() != 2 && operands.size() != 3) {
         strProblem = FormatMessageArgs<MSG_CLI_NEEDS_SOURCE_AND_DEST>(strCommand);
         return false;
     }
     options.files = {operands[1]};
+    if (operands.size() == 2) {
+        if (options.files.front() == "-") {
+            strProblem = LoadMessage(MSG_CLI_STDIN_NEEDS_DEST);
+            return false;
+        }
+        return true;
+    }
     options.strDest = operands[2];
     if (options.bOpen && options.strDest == "-") {
         strProblem = LoadMessage(MSG_CLI_OPEN_NOT_STDOUT);
@@ -340,8 +354,9 @@ bool ParseCommandLine(int nArgs, const char* const* apszArgs, CliOptions& option
 std::string UsageText()
 {
     std::string strText = LoadMessage(MSG_CLI_USAGE) + "\n" + LoadMessage(MSG_CLI_ABOUT) + "\n" + OptionHelp();
-    for (const MessageId nParagraph : {MSG_CLI_HELP_SETTINGS, MSG_CLI_HELP_STREAMS, MSG_CLI_HELP_PASSWORD,
-                                       MSG_CLI_HELP_CODE_PAGES, MSG_CLI_HELP_THREADS, MSG_CLI_HELP_EXIT_STATUS})
+    for (const MessageId nParagraph :
+         {MSG_CLI_HELP_SETTINGS, MSG_CLI_HELP_DESTINATION, MSG_CLI_HELP_STREAMS, MSG_CLI_HELP_PASSWORD,
+          MSG_CLI_HELP_CODE_PAGES, MSG_CLI_HELP_THREADS, MSG_CLI_HELP_EXIT_STATUS})
         strText += "\n" + LoadMessage(nParagraph);
     return strText;
 }

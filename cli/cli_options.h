@@ -11,7 +11,7 @@ struct CliOptions {
     CliCommand command = CliCommand::None;
     // encrypt, decrypt: the sources (one without --to-dir); info, check: the files.
     std::vector<std::string> files;
-    std::string strDest;   // a single job's DESTINATION
+    std::string strDest;   // a single job's DESTINATION; empty: beside SOURCE, under the name --to-dir would give it
     std::string strToDir;  // --to-dir: each source goes into this folder
     TypeNumber typeNumber;
     Method method = Method::BlockKeystream;
@@ -21,6 +21,7 @@ struct CliOptions {
     std::string strPasswordEncoding;  // an iconv name; empty: the bytes as given (UTF-8)
     bool bForce = false;
     bool bForceOverwrite = false;
+    bool bRecursive = false;  // -r: folders among the sources of --to-dir are made again in DIR
     bool bOpen = false;
     bool bQuiet = false;
     bool bHelp = false;

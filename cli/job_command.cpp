@@ -10,6 +10,7 @@
 #include "cli/password_source.h"
 #include "files/file_layer.h"
 #include "files/interrupt_cleanup.h"
+#include "format/output_names.h"
 #include "jobs/jobs.h"
 
 std::string JobPath(const std::string& strOperand, const char* pszStandardStream)
@@ -41,6 +42,11 @@ JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSour
 int RunSingleJob(const CliOptions& options)
 {
     JobSettings settings = JobSettingsFor(options, options.files.front(), options.strDest);
+    if (options.strDest.empty()) {
+        // Beside the source, as a batch would name it; what is there stays unless told.
+        settings.strDest = DestinationBesideSource(settings.strSource, settings.direction == Direction::Encrypt);
+        settings.bKeepExisting = !options.bForceOverwrite;
+    }
     std::string strProblem;
     if (!ObtainPassword(options.strPasswordFile, settings.direction == Direction::Encrypt, settings.strPassword,
                         strProblem)) {

@@ -16,5 +16,7 @@ JobSettings SharedJobSettings(const CliOptions& options);
 // the defaults; the job still refuses a source without one, or a wrong password.
 JobSettings JobSettingsFor(const CliOptions& options, const std::string& strSource, const std::string& strDest);
 
-// encrypt or decrypt SOURCE DESTINATION. Returns the exit status.
+// encrypt or decrypt SOURCE [DESTINATION]. Without DESTINATION the output goes
+// beside SOURCE under the name --to-dir would give it, and a file that is there
+// is kept unless --force-overwrite. Returns the exit status.
 int RunSingleJob(const CliOptions& options);

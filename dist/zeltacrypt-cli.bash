@@ -63,7 +63,7 @@ _zeltacrypt_cli()
         case $command in
             info) ;;
             check) options+=' -p --password-file' ;;
-            *) options+=' -t --type -m --method -p --password-file --password-encoding -d --to-dir --force --force-overwrite --open' ;;
+            *) options+=' -t --type -m --method -p --password-file --password-encoding -d --to-dir -r --recursive --force --force-overwrite --open' ;;
         esac
         COMPREPLY=($(compgen -W "$options --" -- "$cur"))
         return

@@ -66,6 +66,7 @@ CDestinationFile::~CDestinationFile()
 {
     if (!m_bCommitted)
         Abandon();
+    ForgetOutputName();
 }
 
 void CDestinationFile::SetFolder(int nFolder)
@@ -416,6 +417,36 @@ int CDestinationFile::Commit()
         TakeBackName();
     // Done from here on (or failed, its name gone): an interrupt leaves the output be.
     ForgetOutputName();
+    m_bCommitted = nSyncError == 0;
+    return nSyncError;
+}
+
+int CDestinationFile::WriteOutStage()
+{
+    const int nError = FlushStage();
+    m_stage.reset();
+    return nError;
+}
+
+int CDestinationFile::NameInGroup()
+{
+    const int nError = GiveName();
+    if (nError != 0)
+        Abandon();
+    return nError;
+}
+
+int CDestinationFile::EndGroupCommit(int nSyncError)
+{
+    if (m_nFile >= 0) {
+        const int nCloseError = CloseOutput();
+        nSyncError = nSyncError != 0 ? nSyncError : nCloseError;
+    }
+    if (nSyncError != 0) {
+        if (!m_bReplacing)
+            TakeBackName();
+        ForgetOutputName();
+    }
     m_bCommitted = nSyncError == 0;
     return nSyncError;
 }

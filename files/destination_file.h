@@ -76,6 +76,32 @@ public:
     // Removes the partial output; a destination written in place is only closed.
     void Abandon();
 
+    // Commit() in steps, for outputs put in place together (CDestinationGroup).
+    // Only a file to be put in place joins a group; a stream is written as it comes.
+    bool JoinsGroups() const { return !m_bInPlace && m_nFile >= 0; }
+    // Writes out what is staged, without a sync: the output stays open, without
+    // its name; its stage is given back.
+    int WriteOutStage();
+    // The open output (until named, or until EndGroupCommit in a folder that is
+    // only a place) and the file system it is on.
+    int Descriptor() const { return m_nFile; }
+    dev_t Device() const { return m_written.st_dev; }
+    // Once its data is on disk: the output gets its name, as Commit() gives it.
+    // On failure the output is abandoned.
+    int NameInGroup();
+    // Makes the names given in its folder durable (see CDestinationFolder::Sync).
+    int SyncFolder() { return m_folder.Sync(m_nFile); }
+    int FolderDescriptor() const { return m_folder.Get(); }
+    // After its folder's sync, nSyncError that sync's result: done, or failed
+    // with its name taken back (kept when it replaced a file, as Commit() keeps
+    // it). A new output's name stays registered for an interrupt until
+    // Settle(), so that an output not yet reported done does not outlive the
+    // process.
+    int EndGroupCommit(int nSyncError);
+    // Just before a group's output is reported done: from then on an interrupt
+    // leaves its name be.
+    void Settle() { ForgetOutputName(); }
+
 private:
     // Open() with SetKeepExisting: EEXIST when strPath's name stands for anything.
     int RefuseExisting(const std::string& strPath);

@@ -1,5 +1,6 @@
 #include "files/file_layer.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -101,6 +102,37 @@ int CPosixFileLayer::RenameAt(int nFromFolder, const char* pszFrom, int nToFolde
 int CPosixFileLayer::UnlinkAt(int nFolder, const char* pszPath)
 {
     return ::unlinkat(nFolder, pszPath, 0);
+}
+
+int CPosixFileLayer::MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode)
+{
+    return ::mkdirat(nFolder, pszPath, nMode);
+}
+int CPosixFileLayer::ListFolder(int nFolder, std::vector<std::string>& names)
+{
+    // A copy by dup() would share the folder's position with nFolder.
+    const int nOwn = ::openat(nFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (nOwn < 0)
+        return -1;
+    DIR* pFolder = ::fdopendir(nOwn);
+    if (pFolder == nullptr) {
+        const int nError = errno;
+        ::close(nOwn);
+        errno = nError;
+        return -1;
+    }
+    names.clear();
+    errno = 0;
+    while (const dirent* pEntry = ::readdir(pFolder)) {
+        const std::string strName = pEntry->d_name;
+        if (strName != "." && strName != "..")
+            names.push_back(strName);
+        errno = 0;
+    }
+    const int nError = errno;
+    ::closedir(pFolder);
+    errno = nError;
+    return nError == 0 ? 0 : -1;
 }
 
 IFileLayer& PosixFileLayer()

@@ -2,6 +2,9 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <string>
+#include <vector>
+
 // Every file call of the jobs and the trailer goes through the layer their caller
 // hands them, so that a test can hand a layer of its own and fail the Nth read or
 // write, or end a source early, without a faulty disk. Each call has its POSIX meaning: -1 and
@@ -43,6 +46,12 @@ public:
     // with EEXIST instead (in one step either way).
     virtual int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) = 0;
     virtual int UnlinkAt(int nFolder, const char* pszPath) = 0;
+    // mkdirat: a new folder, its permission bits nMode less the umask.
+    virtual int MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode) = 0;
+    // The names in the folder nFolder is open on, "." and ".." left out, in the
+    // order the system gives them. Read through an open file of their own, so
+    // that nFolder (a place only, O_PATH, too) stays as it is.
+    virtual int ListFolder(int nFolder, std::vector<std::string>& names) = 0;
 
 protected:
     ~IFileLayer() = default;
@@ -71,6 +80,8 @@ public:
     int AccessAt(int nFolder, const char* pszPath, int nMode) override;
     int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
     int UnlinkAt(int nFolder, const char* pszPath) override;
+    int MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode) override;
+    int ListFolder(int nFolder, std::vector<std::string>& names) override;
 
 protected:
     ~CPosixFileLayer() = default;

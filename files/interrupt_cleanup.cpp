@@ -2,6 +2,7 @@
 
 #include <signal.h>
 
+#include "files/folder_modes.h"
 #include "files/part_names.h"
 
 namespace {
@@ -9,6 +10,8 @@ namespace {
 void RemovePartsAndEnd(int nSignal)
 {
     RemoveRegisteredPartNames();
+    // After the names: a folder made read-only again refuses their removal.
+    RestoreRegisteredFolderModes();
     struct sigaction original {};
     original.sa_handler = SIG_DFL;
     sigemptyset(&original.sa_mask);

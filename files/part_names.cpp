@@ -15,7 +15,7 @@ enum SlotState : int { kFree, kWriting, kPublished };
 struct PartNameSlot {
     std::atomic<int> nState{kFree};
     int nFolder = AT_FDCWD;
-    char szName[PATH_MAX];
+    char szName[NAME_MAX + 1];   // a name in nFolder, never a path
     bool bOnlyThatFile = false;  // removed only while it names nDevice and nInode
     dev_t nDevice = 0;
     ino_t nInode = 0;
@@ -24,14 +24,16 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 // Taken in turn, so that a place is written again only after all the others have
 // been: a handler reading a name while its job unregisters it does not meet a
-// new name half-written there.
-constexpr unsigned kSlots = 16;
+// new name half-written there. A batch that puts its outputs in place in groups
+// holds two names for each output of a group at most (a temporary one and the
+// destination's): enough for the largest group (kMaxGroupOutputs) and to spare.
+constexpr unsigned kSlots = kPartNamePlaces;
 PartNameSlot g_slots[kSlots];
 std::atomic<unsigned> g_nNextSlot{0};
 
 int Register(int nFolder, const std::string& strName, const struct stat* pOnly)
 {
-    if (strName.size() >= PATH_MAX)
+    if (strName.size() > NAME_MAX)
         return -1;
     for (unsigned k = 0; k < kSlots; ++k) {
         const unsigned nSlot = g_nNextSlot.fetch_add(1) % kSlots;

@@ -11,8 +11,10 @@
 // has become the finished destination. A name is held with the descriptor of the
 // folder it is in, which its job keeps open at least as long as the registration.
 
-// Returns the registration, or -1 when the name cannot be held (too long, every
-// place taken): the output is then left to the job's own cleanup alone.
+// Returns the registration, or -1 when the name cannot be held (longer than a
+// name can be, every place taken): the output is then left to the job's own
+// cleanup alone. There are places for kPartNamePlaces names at once.
+constexpr unsigned kPartNamePlaces = 1024;
 int RegisterPartName(int nFolder, const std::string& strName);
 // A name that may stand for another program's file as well as the output's (the
 // destination's own name, while the job that gives it a new file is not yet

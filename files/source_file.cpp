@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include "files/descriptor_path.h"
+#include "files/destination_path.h"
 
 namespace {
 
@@ -41,21 +42,23 @@ int HoldsBytesDespiteSizeZero(IFileLayer& layer, int nFile, bool& bHolds)
     return 0;
 }
 
-}  // namespace
-
-int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nSize, struct stat* pStatus)
+// bFollow false: a link is neither followed nor opened.
+int OpenRegularAt(IFileLayer& layer, int nFolder, const std::string& strPath, bool bFollow, int64_t& nSize,
+                  struct stat* pStatus)
 {
     // Looked at before it is opened: opening a FIFO, even for a moment, would
     // let a writer that waits for a reader go on into a pipe that then closes.
     struct stat named {};
-    if (layer.StatusAt(AT_FDCWD, strPath.c_str(), &named, 0) == 0 && !S_ISREG(named.st_mode)) {
-        errno = S_ISDIR(named.st_mode) ? EISDIR : EINVAL;
+    if (layer.StatusAt(nFolder, strPath.c_str(), &named, bFollow ? 0 : AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISREG(named.st_mode)) {
+        errno = S_ISDIR(named.st_mode) ? EISDIR : S_ISLNK(named.st_mode) ? ELOOP : EINVAL;
         return -1;
     }
     // O_NONBLOCK: what is named may have become a FIFO meanwhile, and opening
     // one for reading would otherwise wait for a writer. It changes nothing for
     // the regular files that pass the test below.
-    const int nFile = layer.OpenAt(AT_FDCWD, strPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0);
+    const int nFlags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (bFollow ? 0 : O_NOFOLLOW);
+    const int nFile = layer.OpenAt(nFolder, strPath.c_str(), nFlags, 0);
     if (nFile < 0)
         return -1;
     struct stat status {};
@@ -77,8 +80,24 @@ int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nS
     return nFile;
 }
 
-int OpenJobSourceFile(IFileLayer& layer, const std::string& strPath, int64_t& nSize, struct stat& status)
+}  // namespace
+
+int OpenRegularSource(IFileLayer& layer, const std::string& strPath, int64_t& nSize, struct stat* pStatus)
 {
+    return OpenRegularAt(layer, AT_FDCWD, strPath, true, nSize, pStatus);
+}
+
+int OpenRegularSourceIn(IFileLayer& layer, int nFolder, const std::string& strName, int64_t& nSize,
+                        struct stat* pStatus)
+{
+    return OpenRegularAt(layer, nFolder, strName, false, nSize, pStatus);
+}
+
+int OpenJobSourceFile(IFileLayer& layer, int nFolder, const std::string& strPath, int64_t& nSize, struct stat& status)
+{
+    // A file met in a folder's walk was a regular file then, and is taken only as one.
+    if (nFolder >= 0)
+        return OpenRegularSourceIn(layer, nFolder, NameOf(strPath), nSize, &status);
     if (const int nDescriptor = DescriptorNamedBy(layer, strPath); nDescriptor >= 0) {
         const int nStream = DuplicateStreamDescriptor(layer, nDescriptor, status);
         if (nStream == -2)

@@ -1,7 +1,9 @@
 #include "format/trailer_lookup.h"
 
 #include <errno.h>
+#include <fcntl.h>
 
+#include "files/destination_path.h"
 #include "files/file_io.h"
 #include "files/source_file.h"
 
@@ -21,8 +23,14 @@ TrailerLookupResult NotOpened(int nError)
 
 TrailerLookupResult LookUpTrailer(IFileLayer& layer, const std::string& strPath, TrailerDetails& details)
 {
+    return LookUpTrailerIn(layer, AT_FDCWD, strPath, details);
+}
+
+TrailerLookupResult LookUpTrailerIn(IFileLayer& layer, int nFolder, const std::string& strPath, TrailerDetails& details)
+{
     int64_t nSize = 0;
-    CLayerFile file(layer, OpenRegularSource(layer, strPath, nSize));
+    CLayerFile file(layer, nFolder == AT_FDCWD ? OpenRegularSource(layer, strPath, nSize)
+                                               : OpenRegularSourceIn(layer, nFolder, NameOf(strPath), nSize));
     if (!file.IsOpen())
         return NotOpened(errno);
     int nReadError = 0;

@@ -26,3 +26,7 @@ struct TrailerLookupResult {
 // from. Reads a few bytes at its end and at its start, however large it is; the
 // file is closed again before returning.
 TrailerLookupResult LookUpTrailer(IFileLayer& layer, const std::string& strPath, TrailerDetails& details);
+// The same for strPath in the folder nFolder, open already, as a job whose source
+// is in that folder opens it (OpenJobSourceFile); AT_FDCWD: LookUpTrailer.
+TrailerLookupResult LookUpTrailerIn(IFileLayer& layer, int nFolder, const std::string& strPath,
+                                    TrailerDetails& details);

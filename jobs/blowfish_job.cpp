@@ -140,6 +140,7 @@ void CipherChunks(CJobContext& context, const BlowfishPass& pass, CJobOutput& ou
             output.Write(pBatch->apChunk[k], static_cast<size_t>(nLength));
             nDone += nRead;
             progress.ChunkDone(nDone);
+            context.ReportBytesDone(nDone);
         }
         if (pBatch->readFailure)
             std::rethrow_exception(pBatch->readFailure);

@@ -31,15 +31,23 @@ JobError CheckJobSettings(const JobSettings& settings, IFileLayer& layer)
         return Refusal(MSG_SOURCE_EMPTY);
     if (settings.strDest.empty())
         return Refusal(MSG_DEST_EMPTY);
-    if (layer.AccessAt(AT_FDCWD, settings.strSource.c_str(), F_OK) != 0) {
+    const bool bInFolder = settings.nSourceFolder >= 0;
+    const int nFrom = bInFolder ? settings.nSourceFolder : AT_FDCWD;
+    const std::string strLookedUp = bInFolder ? NameOf(settings.strSource) : settings.strSource;
+    // A link in a walked folder is looked at itself: the job will not follow it either.
+    const int nStatusFlags = bInFolder ? AT_SYMLINK_NOFOLLOW : 0;
+    if (!bInFolder && layer.AccessAt(AT_FDCWD, settings.strSource.c_str(), F_OK) != 0) {
         const int nError = errno;
         if (nError == ENOENT || nError == ENOTDIR)
             return Refusal(MSG_SOURCE_MISSING, settings.strSource);
         return Refusal(MSG_SOURCE_UNREADABLE, settings.strSource, nError);
     }
     struct stat sourceStatus {};
-    if (layer.StatusAt(AT_FDCWD, settings.strSource.c_str(), &sourceStatus, 0) != 0)
+    if (layer.StatusAt(nFrom, strLookedUp.c_str(), &sourceStatus, nStatusFlags) != 0) {
+        if (bInFolder && errno == ENOENT)
+            return Refusal(MSG_SOURCE_MISSING, settings.strSource);
         return Refusal(MSG_SOURCE_NO_STATUS, settings.strSource, errno);
+    }
     // Only a file can be cut short under the job that reads it; a terminal or
     // /dev/null on both sides of "- -" is no such danger.
     if (S_ISREG(sourceStatus.st_mode) && NameSameFile(layer, sourceStatus, settings.strDest, settings.nDestFolder))

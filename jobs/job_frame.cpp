@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "base/secure_wipe.h"
+#include "files/destination_group.h"
 #include "files/file_io.h"
 #include "files/source_file.h"
 #include "format/password_encoding.h"
@@ -150,6 +151,11 @@ void CJobContext::StartProgress()
     m_bProgressStarted = true;
 }
 
+void CJobContext::ReportBytesDone(int64_t nDone)
+{
+    m_host.SetProgressBytes(nDone, m_nSourceSize);
+}
+
 void CJobContext::StopIfRequested() const
 {
     if (const CStopRequest* pStop = m_host.StopRequest(); pStop != nullptr && pStop->Requested())
@@ -214,7 +220,8 @@ JobOutcome RunGuardedJob(const JobSettings& settings, IJobHost& host, IFileLayer
 int OpenJobSource(CJobContext& context, int64_t& nSize)
 {
     struct stat status {};
-    const int nSource = OpenJobSourceFile(context.Layer(), context.Settings().strSource, nSize, status);
+    const int nSource = OpenJobSourceFile(context.Layer(), context.Settings().nSourceFolder,
+                                          context.Settings().strSource, nSize, status);
     if (nSource < 0)
         FailJobWithError(MSG_SOURCE_UNREADABLE, errno);
     context.RememberSource(status, nSize);
@@ -295,25 +302,26 @@ void FinishReadingSource(CJobContext& context, CLayerFile& source)
     source.Close();
 }
 
-CJobOutput::CJobOutput(CJobContext& context) : m_context(context), m_file(context.Layer())
+CJobOutput::CJobOutput(CJobContext& context)
+    : m_context(context), m_file(std::make_unique<CDestinationFile>(context.Layer()))
 {
 }
 
 void CJobOutput::Open()
 {
     const std::string& strDest = m_context.Settings().strDest;
-    m_file.SetKeepExisting(m_context.Settings().bKeepExisting);
+    m_file->SetKeepExisting(m_context.Settings().bKeepExisting);
     if (m_context.Settings().nDestFolder >= 0)
-        m_file.SetFolder(m_context.Settings().nDestFolder);
-    int nError = m_file.Open(strDest, m_context.NewDestinationMode());
-    if (nError != 0 && m_file.PlantedStream())
+        m_file->SetFolder(m_context.Settings().nDestFolder);
+    int nError = m_file->Open(strDest, m_context.NewDestinationMode());
+    if (nError != 0 && m_file->PlantedStream())
         RefuseJob(MSG_DEST_PLANTED_STREAM);
-    if (nError != 0 && m_file.FifoWithoutReader()) {
+    if (nError != 0 && m_file->FifoWithoutReader()) {
         if (!m_context.Host().AnnounceWaitForReader(strDest))
             FailJob(MSG_FIFO_WITHOUT_READER);
-        nError = m_file.WaitForReader();
+        nError = m_file->WaitForReader();
     }
-    if (nError != 0 && m_file.FoundExisting())
+    if (nError != 0 && m_file->FoundExisting())
         RefuseJob(MSG_DEST_EXISTS);
     if (nError != 0)
         FailJobWithError(MSG_DEST_UNCREATABLE, nError);
@@ -330,7 +338,7 @@ void CJobOutput::Write(const unsigned char* pData, size_t nLength)
         const size_t nHead = std::min(nLength, sizeof m_abHead - static_cast<size_t>(m_nWritten));
         std::memcpy(m_abHead + m_nWritten, pData, nHead);
     }
-    if (const int nError = m_file.Write(pData, nLength); nError != 0)
+    if (const int nError = m_file->Write(pData, nLength); nError != 0)
         FailJobWithError(MSG_WRITE_FAILED, nError);
     m_nWritten += static_cast<int64_t>(nLength);
 }
@@ -345,8 +353,14 @@ void CJobOutput::Finish()
         Write(trailer.data(), trailer.size());
     }
     m_context.StopIfRequested();
-    if (const int nError = m_file.Commit(); nError != 0) {
-        if (m_file.FoundExisting())
+    if (CDestinationGroup* pGroup = m_context.Settings().pOutputGroup; pGroup != nullptr && m_file->JoinsGroups()) {
+        if (const int nError = m_file->WriteOutStage(); nError != 0)
+            FailJobWithError(MSG_WRITE_FAILED, nError);
+        pGroup->Add(std::move(m_file), m_nWritten);
+        return;
+    }
+    if (const int nError = m_file->Commit(); nError != 0) {
+        if (m_file->FoundExisting())
             FailJob(MSG_DEST_EXISTS);
         FailJobWithError(MSG_WRITE_FAILED, nError);
     }
@@ -354,6 +368,9 @@ void CJobOutput::Finish()
 
 void ReportCompletion(CJobContext& context)
 {
+    // A batch's file is reported done by the batch, once its output is on disk.
+    if (context.Settings().pOutputGroup != nullptr)
+        return;
     if (context.Settings().bRunAfter)
         context.Host().OpenWithDefaultProgram(context.Settings().strDest);
     else

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "files/destination_file.h"
@@ -82,6 +83,8 @@ public:
 
     // The job has started: from here on its ending ends the host's progress too.
     void StartProgress();
+    // The bytes of the source done so far, for the host (SetProgressBytes).
+    void ReportBytesDone(int64_t nDone);
     // Ends the job (StopJob) when its host has asked it to stop.
     void StopIfRequested() const;
 
@@ -163,12 +166,12 @@ public:
     // MSG_WRITE_FAILED; nothing once a stop was requested (the job ends instead).
     void Write(const unsigned char* pData, size_t nLength);
     // The trailer when encrypting, then the output is flushed and put in place
-    // (MSG_WRITE_FAILED).
+    // (MSG_WRITE_FAILED); or, for a batch's group, written out and handed to it.
     void Finish();
 
 private:
     CJobContext& m_context;
-    CDestinationFile m_file;
+    std::unique_ptr<CDestinationFile> m_file;
     int64_t m_nWritten = 0;
     unsigned char m_abHead[16] = {};
 };

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "jobs/job_error.h"
@@ -58,6 +59,14 @@ public:
     // A job refused before its work began reports none of them.
     virtual void ProgressStarted() = 0;
     virtual void SetProgress(int nPercent) = 0;
+    // Beside the percentage, as the job goes on: the bytes of the source done so
+    // far and its size (-1: known only once all of it is read), for a host
+    // that tells amounts, speed and time left.
+    virtual void SetProgressBytes(int64_t nDone, int64_t nTotal)
+    {
+        static_cast<void>(nDone);
+        static_cast<void>(nTotal);
+    }
     virtual void ProgressEnded() = 0;
     // Opens strPath with its default program (the run-after option).
     virtual void OpenWithDefaultProgram(const std::string& strPath) = 0;

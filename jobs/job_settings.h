@@ -4,6 +4,8 @@
 
 #include "format/cipher_settings.h"
 
+class CDestinationGroup;
+
 // Which way a job runs: encrypting appends a trailer to the output,
 // decrypting takes the source's trailer off.
 enum class Direction { Encrypt, Decrypt };
@@ -28,6 +30,15 @@ struct JobSettings {
     // job runs: strDest's name is made there, whatever the folder's path stands
     // for meanwhile. -1: the job opens strDest's folder itself.
     int nDestFolder = -1;
+    // The folder of strSource, open already (a folder met while walking a tree):
+    // strSource's last part is looked up there and, a link, not followed.
+    // strSource is then only how messages name it. -1: strSource is a path.
+    int nSourceFolder = -1;
+    // A batch that puts its outputs in place together: the job writes its
+    // output whole, hands it over unsynced and unnamed, and says nothing of its
+    // completion, which the batch reports once the output is on disk. Null: the
+    // job puts its output in place and says it is done.
+    CDestinationGroup* pOutputGroup = nullptr;
 };
 
 // The settings a trailer records, taken from settings.

@@ -42,6 +42,7 @@ void TransformChunks(CJobContext& context, int nSource, CJobOutput& output, int6
         keystream.Apply(pChunk, nLength);
         output.Write(pChunk, nBytes);
         progress.nDone += nLength;
+        context.ReportBytesDone(progress.nDone);
     }
 }
 
@@ -57,9 +58,12 @@ void TransformStream(CJobContext& context, int nSource, CJobOutput& output)
         return;
     CChunkKeystream keystream(MethodNumber(settings.method), settings.strPassword, settings.type.nValue,
                               static_cast<int32_t>(nLength));
+    int64_t nDone = 0;
     for (;;) {
         keystream.Apply(chunk.Data(), static_cast<int32_t>(nLength));
         output.Write(chunk.Data(), nLength);
+        nDone += static_cast<int64_t>(nLength);
+        context.ReportBytesDone(nDone);
         if (nLength < chunk.Size())
             return;
         nLength = ReadStreamBytes(context, nSource, chunk.Data(), chunk.Size());

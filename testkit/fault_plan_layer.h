@@ -86,6 +86,11 @@ public:
     }
     int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
     int UnlinkAt(int nFolder, const char* pszPath) override;
+    int MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode) override
+    {
+        return m_inner.MakeFolderAt(nFolder, pszPath, nMode);
+    }
+    int ListFolder(int nFolder, std::vector<std::string>& names) override { return m_inner.ListFolder(nFolder, names); }
 
 private:
     // Counts a call of one of the kinds; true when it is the one to fail.

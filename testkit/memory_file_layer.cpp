@@ -630,3 +630,29 @@ int CMemoryFileLayer::UnlinkAt(int nFolder, const char* pszPath)
     DropName(place);
     return 0;
 }
+
+int CMemoryFileLayer::MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode)
+{
+    const std::lock_guard lock(m_mutex);
+    Place place;
+    if (!Resolve(nFolder, pszPath, place))
+        return -1;
+    if (place.node)
+        return Fail(EEXIST);
+    PutName(place, NewNode(true, nMode & ~m_options.nUmask));
+    return 0;
+}
+
+int CMemoryFileLayer::ListFolder(int nFolder, std::vector<std::string>& names)
+{
+    const std::lock_guard lock(m_mutex);
+    const OpenFilePtr open = Descriptor(nFolder);
+    if (!open)
+        return -1;
+    if (!open->node->bFolder)
+        return Fail(ENOTDIR);
+    names.clear();
+    for (const auto& entry : open->node->entries)
+        names.push_back(entry.first);
+    return 0;
+}

@@ -71,6 +71,8 @@ public:
     int AccessAt(int nFolder, const char* pszPath, int nMode) override;
     int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
     int UnlinkAt(int nFolder, const char* pszPath) override;
+    int MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode) override;
+    int ListFolder(int nFolder, std::vector<std::string>& names) override;
 
 private:
     struct Node;

@@ -57,6 +57,8 @@ const char* NameOf(CallKind kind)
     case CallKind::AccessAt: return "AccessAt";
     case CallKind::RenameAt: return "RenameAt";
     case CallKind::UnlinkAt: return "UnlinkAt";
+    case CallKind::MakeFolderAt: return "MakeFolderAt";
+    case CallKind::ListFolder: return "ListFolder";
     case CallKind::HostEvent: return "host:";
     }
     return "?";
@@ -98,6 +100,7 @@ std::string CRecordingFileLayer::Describe(const RecordedCall& call)
     case CallKind::AccessAt: strArguments += ", " + call.strPath + ", " + Hex(call.nFlags); break;
     case CallKind::ReadLinkAt:
     case CallKind::UnlinkAt: strArguments += ", " + call.strPath; break;
+    case CallKind::MakeFolderAt: strArguments += ", " + call.strPath + ", " + Hex(call.nFlags); break;
     case CallKind::RenameAt:
         strArguments +=
             ", " + call.strPath + ", " + std::to_string(call.nFolder) + ", " + call.strPath2 + ", " + Hex(call.nFlags);
@@ -250,4 +253,15 @@ int CRecordingFileLayer::UnlinkAt(int nFolder, const char* pszPath)
 {
     RecordedCall call = NameCall(CallKind::UnlinkAt, nFolder, pszPath, 0);
     return static_cast<int>(Append(std::move(call), m_inner.UnlinkAt(nFolder, pszPath)));
+}
+
+int CRecordingFileLayer::MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode)
+{
+    RecordedCall call = NameCall(CallKind::MakeFolderAt, nFolder, pszPath, nMode);
+    return static_cast<int>(Append(std::move(call), m_inner.MakeFolderAt(nFolder, pszPath, nMode)));
+}
+
+int CRecordingFileLayer::ListFolder(int nFolder, std::vector<std::string>& names)
+{
+    return static_cast<int>(Append(CallOn(CallKind::ListFolder, nFolder), m_inner.ListFolder(nFolder, names)));
 }

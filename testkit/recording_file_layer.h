@@ -37,6 +37,8 @@ enum class CallKind {
     AccessAt,
     RenameAt,
     UnlinkAt,
+    MakeFolderAt,
+    ListFolder,
     HostEvent,  // not a call: what the host was told (RecordHostEvent)
 };
 
@@ -96,6 +98,8 @@ public:
     int AccessAt(int nFolder, const char* pszPath, int nMode) override;
     int RenameAt(int nFromFolder, const char* pszFrom, int nToFolder, const char* pszTo, unsigned nFlags) override;
     int UnlinkAt(int nFolder, const char* pszPath) override;
+    int MakeFolderAt(int nFolder, const char* pszPath, mode_t nMode) override;
+    int ListFolder(int nFolder, std::vector<std::string>& names) override;
 
 private:
     // Appends call with the result and the errno the inner call left; returns the result.

@@ -41,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(
     Arguments, WrongUsage,
     testing::Values(
         std::vector<std::string>{}, std::vector<std::string>{"frob", "a", "b"},
-        std::vector<std::string>{"encrypt", "a"}, std::vector<std::string>{"decrypt", "a", "b", "c"},
+        std::vector<std::string>{"encrypt"}, std::vector<std::string>{"decrypt", "a", "b", "c"},
+        std::vector<std::string>{"encrypt", "-r", "a", "b"}, std::vector<std::string>{"decrypt", "-r", "a"},
         std::vector<std::string>{"encrypt", "-t", "0", "a", "b"},
         std::vector<std::string>{"encrypt", "--type=16", "a", "b"},
         std::vector<std::string>{"encrypt", "-t", "x", "a", "b"},

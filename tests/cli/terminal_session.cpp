@@ -177,7 +177,9 @@ CTerminalSession::CTerminalSession(const SessionSetup& setup)
     if (setup.strStdout.empty())
         m_strStdout = strOut;
     const int nOut = open(strOut.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    const int nErr = open((m_folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int nErr = setup.bStderrOnTerminal
+                         ? fcntl(m_nSlave, F_DUPFD_CLOEXEC, 0)
+                         : open((m_folder / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int anReport[2];
     int anControl[2];
     if (nOut < 0 || nErr < 0 || pipe2(anReport, O_CLOEXEC) != 0 || pipe2(anControl, O_CLOEXEC) != 0)

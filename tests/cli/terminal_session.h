@@ -34,6 +34,7 @@ struct SessionSetup {
     bool bAsNobody = false;           // run as the user nobody (the test must be root)
     std::string strFolder;            // the working folder, entered as that user; empty: the test's
     bool bInBackground = false;       // started with &: the terminal stays with the stand-in
+    bool bStderrOnTerminal = false;   // stderr is the terminal too (Stderr() is then empty)
 };
 
 class CTerminalSession {

@@ -27,6 +27,7 @@ struct Change {
 
 struct Inode {
     bool bStream = false;  // a descriptor the job was handed: no crash state of its own
+    bool bFolder = false;  // a folder the job made: its name in its parent is modelled
     Bytes initial;         // on disk before the job
     std::vector<Change> history;
     size_t nDurable = 0;  // how many of history a FileSync has put on disk
@@ -176,6 +177,7 @@ public:
         case CallKind::LinkFileAt: Link(call, unmodelled); break;
         case CallKind::RenameAt: Rename(call, unmodelled); break;
         case CallKind::UnlinkAt: Unlink(call, unmodelled); break;
+        case CallKind::MakeFolderAt: MakeFolder(call, unmodelled); break;
         // No bytes or names change, nor what is on disk: a writeback is only a hint.
         case CallKind::Read:
         case CallKind::Seek:
@@ -188,6 +190,7 @@ public:
         case CallKind::StatusAt:
         case CallKind::ReadLinkAt:
         case CallKind::AccessAt:
+        case CallKind::ListFolder:
         case CallKind::Close:
         case CallKind::HostEvent: break;
         }
@@ -196,6 +199,19 @@ public:
     const std::vector<Inode>& Inodes() const { return m_inodes; }
     const std::map<std::string, Folder>& Folders() const { return m_folders; }
     const std::map<std::string, int>& Initial() const { return m_initial; }
+    // Whether the folder strFolder is there in a state: one that was there
+    // before the job is; one the job made is while its name is in its parent.
+    bool Reaches(const std::map<std::string, Names>& folders, const std::string& strFolder) const
+    {
+        if (m_made.count(strFolder) == 0)
+            return true;
+        const auto parent = folders.find(FolderPart(strFolder));
+        if (parent == folders.end())
+            return false;
+        const auto entry = parent->second.find(NamePart(strFolder));
+        return entry != parent->second.end() && m_inodes[static_cast<size_t>(entry->second)].bFolder &&
+               Reaches(folders, FolderPart(strFolder));
+    }
     // The folder a descriptor is open on; empty for any other.
     std::string FolderPathOf(int nFolder) const
     {
@@ -213,6 +229,8 @@ public:
             auto& files = tree[strFolder];
             for (const auto& [strName, nInode] : folder.live) {
                 const Inode& inode = m_inodes[static_cast<size_t>(nInode)];
+                if (inode.bFolder)
+                    continue;  // a folder of its own in the tree
                 files[strName] = ContentOf(inode, DataCut{inode.history.size(), 0});
             }
         }
@@ -380,7 +398,23 @@ private:
         Bind(*pFolder, FolderPart(strPath), NameOp{NameChange::Unbind, NamePart(strPath), {}, nInode});
     }
 
+    void MakeFolder(const RecordedCall& call, std::vector<std::string>& unmodelled)
+    {
+        const std::string strPath = Resolve(call.nFile, call.strPath);
+        Folder* pParent = FolderOf(strPath);
+        if (pParent == nullptr || m_folders.count(strPath) != 0) {
+            unmodelled.push_back("a folder made where the model cannot follow");
+            return;
+        }
+        const int nInode = NewInode();
+        m_inodes[static_cast<size_t>(nInode)].bFolder = true;
+        Bind(*pParent, FolderPart(strPath), NameOp{NameChange::Bind, NamePart(strPath), {}, nInode});
+        m_folders[strPath];
+        m_made.insert(strPath);
+    }
+
     std::string m_strWorkingFolder;
+    std::set<std::string> m_made;  // the folders the job made
     std::vector<Inode> m_inodes;
     std::map<std::string, Folder> m_folders;
     std::map<int, Handle> m_handles;
@@ -518,6 +552,8 @@ public:
         m_instant = instant;
         bool bReplacementName = false;
         for (const auto& [strFolder, names] : state.folders) {
+            if (!current.Reaches(state.folders, strFolder))
+                continue;  // its folder's own name did not reach the disk: nothing of it is there
             for (const auto& [strName, nInode] : names)
                 CheckName(Joined(strFolder, strName), nInode, bReplacementName);
         }
@@ -564,7 +600,8 @@ private:
     bool Holds(const std::string& strPath) const
     {
         const auto folder = m_pState->folders.find(FolderPart(strPath));
-        return folder != m_pState->folders.end() && folder->second.count(NamePart(strPath)) != 0;
+        return folder != m_pState->folders.end() && folder->second.count(NamePart(strPath)) != 0 &&
+               m_pCurrent->Reaches(m_pState->folders, FolderPart(strPath));
     }
 
     DataCut CutOf(int nInode) const
@@ -614,6 +651,11 @@ private:
 
     void CheckName(const std::string& strPath, int nInode, bool& bReplacementName)
     {
+        if (m_pCurrent->Inodes()[static_cast<size_t>(nInode)].bFolder) {
+            if (m_promises.folders.count(strPath) == 0)
+                Find(m_strAfter, strPath + ": a folder that no promise allows");
+            return;
+        }
         if (Destination(strPath)) {
             const bool bEarlier = IsEarlier(strPath, nInode);
             const bool bNew = IsNewWhole(strPath, nInode);

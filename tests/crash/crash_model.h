@@ -8,8 +8,10 @@
 // A name made, renamed or removed in a folder is on disk only once that folder
 // was synced; until then any subset of those changes may have reached it, each
 // one whole (a rename is the old state or the new one). A file that never had a
-// name leaves nothing. An interrupt after a call leaves the files as the calls
-// left them, less the names registered for its handler to remove.
+// name leaves nothing. A folder made (MakeFolderAt) is a name in its parent like
+// any other: until that parent is synced it may be missing, and all that it
+// holds with it. An interrupt after a call leaves the files as the calls left
+// them, less the names registered for its handler to remove.
 
 #include <map>
 #include <set>
@@ -33,6 +35,9 @@ struct CrashPromises {
     std::set<std::string> destinations;
     // Destinations that keep the earlier file: never replaced.
     std::set<std::string> kept;
+    // Folders the job may make (absolute paths). A name in a folder that the
+    // job made is on disk only while the folder's own name is, in its parent.
+    std::set<std::string> folders;
     // A temporary name (".NAME.….zelta-part") may be left: the file system has no
     // unnamed files and the output had a name of its own from the start.
     bool bNamedTemporaries = false;

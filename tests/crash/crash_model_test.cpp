@@ -32,7 +32,7 @@ const char kPassword[] = "power cut";
 constexpr size_t kSourceSize = 600001;
 const TypeIndex kType(6);
 
-enum class JobKind { Single, Descriptor, Batch };
+enum class JobKind { Single, Descriptor, Batch, Recursive };
 enum class Fault {
     None,
     FolderSyncFails,  // EIO from the sync of the output's folder
@@ -106,6 +106,13 @@ std::vector<CrashCase> AllCases()
     }
     cases.push_back({"BatchInFolderOnlyAPlace", JobKind::Batch, Direction::Decrypt, Method::Blowfish, true, false,
                      Fault::FolderOnlyPlace});
+    for (bool bUnnamed : {true, false}) {
+        const std::string strFiles = bUnnamed ? "Unnamed" : "NamedTemporary";
+        cases.push_back({"RecursiveEncryptKeepsExisting" + strFiles, JobKind::Recursive, Direction::Encrypt,
+                         Method::BlockKeystream, false, bUnnamed, Fault::None});
+        cases.push_back({"RecursiveDecryptForcedOverExisting" + strFiles, JobKind::Recursive, Direction::Decrypt,
+                         Method::Blowfish, true, bUnnamed, Fault::None});
+    }
     return cases;
 }
 
@@ -270,6 +277,52 @@ protected:
         return RunBatchJob(settings, m_host, m_recorder, bBusy);
     }
 
+    // The tree in/docs: a, sub/b, sub/deeper/c, an empty folder sub/empty and a
+    // link (skipped), sub read-only; out/docs is there already with a's output,
+    // and the rest is made. Two outputs a group, so that there are two groups.
+    JobOutcome RunRecursive(CrashPromises& promises)
+    {
+        const CrashCase& row = GetParam();
+        const bool bEncrypting = row.direction == Direction::Encrypt;
+        const std::string strExt = bEncrypting ? ".enc" : "";
+        const std::string strDocs = In() + "/docs";
+        for (const char* pszFolder : {"", "/sub", "/sub/deeper", "/sub/empty"})
+            EXPECT_EQ(mkdir((strDocs + pszFolder).c_str(), 0755), 0);
+        const struct {
+            const char* pszName;
+            size_t nSize;
+        } files[] = {{"a", 300001}, {"sub/b", 1000}, {"sub/deeper/c", 1}};
+        uint32_t nSeed = 1;
+        for (const auto& file : files) {
+            const std::string strPath = file.pszName;
+            const std::string strSource = MakeSource(strPath.substr(strPath.rfind('/') + 1), file.nSize, nSeed++);
+            EXPECT_EQ(rename(strSource.c_str(), (strDocs + "/" + strPath + (bEncrypting ? "" : ".enc")).c_str()), 0);
+            promises.destinations.insert(Out() + "/docs/" + strPath + strExt);
+        }
+        EXPECT_EQ(symlink("a", (strDocs + "/link").c_str()), 0);
+        EXPECT_EQ(chmod((strDocs + "/sub").c_str(), 0555), 0);
+        EXPECT_EQ(mkdir((Out() + "/docs").c_str(), 0755), 0);
+        WriteFile(Out() + "/docs/a" + strExt, PatternBytes(5000, 9));
+        if (!row.bReplacing)
+            promises.kept = {Out() + "/docs/a" + strExt};
+        promises.folders = {Out() + "/docs/sub", Out() + "/docs/sub/deeper", Out() + "/docs/sub/empty"};
+
+        BatchSettings settings;
+        settings.sources = {strDocs};
+        settings.bRecursive = true;
+        settings.strFolder = Out();
+        settings.job = SettingsFor({}, {});
+        settings.bReplaceExisting = row.bReplacing;
+        settings.nMaxGroupOutputs = 2;
+        m_before = ReadFolderTree(m_root.Path());
+        std::atomic<bool> bBusy{false};
+        const JobOutcome outcome = RunBatchJob(settings, m_host, m_recorder, bBusy);
+        struct stat sub {};
+        EXPECT_EQ(stat((Out() + "/docs/sub").c_str(), &sub), 0);
+        EXPECT_EQ(sub.st_mode & 0777, 0555u) << "the made folder ends with its source's bits";
+        return outcome;
+    }
+
     CTempFolder m_root;
     CFaultyFileLayer m_faulty;
     CRecordingFileLayer m_recorder{m_faulty};
@@ -281,7 +334,7 @@ JobOutcome ExpectedOutcome(const CrashCase& row)
 {
     if (row.fault == Fault::FolderSyncFails)
         return JobOutcome::Failed;
-    if (row.kind == JobKind::Batch && !row.bReplacing)
+    if ((row.kind == JobKind::Batch || row.kind == JobKind::Recursive) && !row.bReplacing)
         return JobOutcome::Failed;  // the existing output is kept, and the batch says so
     return JobOutcome::Done;
 }
@@ -297,6 +350,7 @@ TEST_P(CrashModel, EveryStateKeepsThePromises)
     case JobKind::Single: outcome = RunSingle(promises); break;
     case JobKind::Descriptor: outcome = RunToDescriptor(promises, received); break;
     case JobKind::Batch: outcome = RunBatch(promises); break;
+    case JobKind::Recursive: outcome = RunRecursive(promises); break;
     }
     ASSERT_EQ(outcome, ExpectedOutcome(row));
 

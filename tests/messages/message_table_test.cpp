@@ -48,14 +48,19 @@ std::vector<int32_t> ExpectedIds()
     for (int32_t nId = 3050; nId <= 3051; ++nId) {
         ids.push_back(nId);
     }
+    // What a batch that works through folders leaves out, and the folders it
+    // cannot read or make.
+    for (int32_t nId = 3060; nId <= 3067; ++nId) {
+        ids.push_back(nId);
+    }
     // The command line: its lines, wrong usage, --help, the password, around the
     // jobs, info and check; both programs' licence; then the window's command
     // line, tooltip, progress value and path hint, and what it asks before a job,
     // its tooltips and its second link.
     for (const auto& [nFirst, nLast] :
-         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156}, std::pair{3160, 3171},
+         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3158}, std::pair{3160, 3171},
           std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212},
-          std::pair{3240, 3250}}) {
+          std::pair{3240, 3250}, std::pair{3300, 3308}, std::pair{3310, 3313}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }
