@@ -14,6 +14,7 @@
 #include <string>
 
 #include "res/message_catalogue.h"
+#include "res/message_clauses.h"
 #include "res/message_encoder.h"
 #include "res/message_rules.h"
 #include "res/message_symbols.h"
@@ -85,7 +86,19 @@ std::string WriteMessageSource(const MessageCatalogue& catalogue, const MessageT
         }
     }
     out << "};\n\n"
-        << "const size_t kEncodedMessageCount = " << catalogue.size() << ";\n";
+        << "const size_t kEncodedMessageCount = " << catalogue.size() << ";\n\n";
+    return out.str();
+}
+
+// The names, plain: a translation is found by its message's name.
+std::string WriteNameSource(const MessageCatalogue& catalogue)
+{
+    std::ostringstream out;
+    out << "const char* const kMessageNames[] = {\n";
+    for (const auto& entry : catalogue) {
+        out << "    \"" << entry.second.strName << "\",\n";
+    }
+    out << "};\n";
     return out.str();
 }
 
@@ -94,7 +107,8 @@ std::string WriteSource(const MessageCatalogue& catalogue)
     const MessageTables tables = ChosenMessageTables();
     return "// Written by zelta_message_encoder from the message catalogue. Do not edit.\n"
            "#include \"res/message_store.h\"\n\n" +
-           WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
+           WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables) +
+           WriteNameSource(catalogue);
 }
 
 // Ids only, and what each text's placeholders take: the texts stay out of every
@@ -123,6 +137,17 @@ std::string WriteIdHeader(const MessageCatalogue& catalogue)
         }
     }
     out << "    default: return {};\n"
+        << "    }\n"
+        << "}\n\n"
+        << "// The message that the command line sets between a file's name and the\n"
+        << "// system's reason in place of nId: its clause form, or nId itself when it has none.\n"
+        << "constexpr MessageId ClauseFormOf(MessageId nId)\n"
+        << "{\n"
+        << "    switch (nId) {\n";
+    for (const auto& [nId, nClauseId] : ClauseForms(catalogue)) {
+        out << "    case " << catalogue.at(nId).strName << ": return " << catalogue.at(nClauseId).strName << ";\n";
+    }
+    out << "    default: return nId;\n"
         << "    }\n"
         << "}\n";
     return out.str();
