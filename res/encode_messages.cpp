@@ -7,12 +7,12 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "res/build_output.h"
 #include "res/message_catalogue.h"
 #include "res/message_clauses.h"
 #include "res/message_encoder.h"
@@ -151,26 +151,6 @@ std::string WriteIdHeader(const MessageCatalogue& catalogue)
         << "    }\n"
         << "}\n";
     return out.str();
-}
-
-// Written beside the target and renamed over it, so that a failed run never
-// leaves a half-written source that the build would take as up to date.
-void WriteFileWhole(const std::string& strPath, const std::string& strContents)
-{
-    const std::string strTemporary = strPath + ".tmp";
-    {
-        std::ofstream out(strTemporary, std::ios::binary | std::ios::trunc);
-        out << strContents;
-        out.close();
-        if (!out) {
-            std::remove(strTemporary.c_str());
-            throw std::runtime_error("cannot write " + strTemporary);
-        }
-    }
-    if (std::rename(strTemporary.c_str(), strPath.c_str()) != 0) {
-        std::remove(strTemporary.c_str());
-        throw std::runtime_error("cannot rename " + strTemporary + " to " + strPath);
-    }
 }
 
 }  // namespace

@@ -52,10 +52,9 @@ std::vector<int32_t> ExpectedIds()
     // jobs, info and check; both programs' licence; then the window's command
     // line, tooltip, progress value and path hint, and what it asks before a job,
     // its tooltips and its second link.
-    for (const auto& [nFirst, nLast] :
-         {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156}, std::pair{3160, 3171},
-          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212},
-          std::pair{3240, 3250}}) {
+    for (const auto& [nFirst, nLast] : {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3156},
+                                        std::pair{3160, 3171}, std::pair{3180, 3185}, std::pair{3190, 3190},
+                                        std::pair{3200, 3204}, std::pair{3210, 3212}, std::pair{3240, 3250}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }
@@ -114,9 +113,9 @@ TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 {
     const std::map<int32_t, std::string> formats = {
-        {MSG_PROGRESS_TITLE, "d"},     {MSG_SOURCE_MISSING, "s"},          {MSG_READ_FAILED, "s"},
-        {MSG_WRITE_FAILED, "s"},       {MSG_NO_BROWSER, "s"},              {MSG_PASSWORD_CODE_PAGE, "s"},
-        {MSG_READ_FAILED_CLAUSE, "s"}, {MSG_WRITE_FAILED_CLAUSE, "s"},     {MSG_PASSWORD_CODE_PAGE_CLAUSE, "s"},
+        {MSG_PROGRESS_TITLE, "d"},     {MSG_SOURCE_MISSING, "s"},      {MSG_READ_FAILED, "s"},
+        {MSG_WRITE_FAILED, "s"},       {MSG_NO_BROWSER, "s"},          {MSG_PASSWORD_CODE_PAGE, "s"},
+        {MSG_READ_FAILED_CLAUSE, "s"}, {MSG_WRITE_FAILED_CLAUSE, "s"}, {MSG_PASSWORD_CODE_PAGE_CLAUSE, "s"},
     };
     for (const auto& [nId, message] : s_catalogue) {
         const std::string& strText = message.strText;
