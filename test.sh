@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
-#   0. the include rules of layers.txt (scripts/check-layers.py);
+#   0. the include rules of layers.txt (scripts/check-layers.py), and the
+#      translations as translators' tools check them: po/zeltacrypt.pot up to
+#      date, every catalogue through msgfmt --check, accelerators unique in the
+#      main window, the messages each language lacks listed
+#      (scripts/update-pot.py --check, scripts/check-po.py);
 #   1. the whole project (window included) with ctest, then the hardening of
 #      both installed programs (scripts/check-hardening.sh), then its two Debian
 #      packages, checked by lintian, dpkg-deb, desktop-file-validate, appstreamcli,
@@ -19,6 +23,10 @@ export QT_QPA_PLATFORM=offscreen
 
 echo "== include rules (layers.txt)"
 scripts/check-layers.py
+
+echo "== translations (po/)"
+scripts/update-pot.py --check
+scripts/check-po.py
 
 echo "== build and test (build/)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELTA_BUILD_BENCH=OFF -DZELTA_BUILD_TESTS=ON

@@ -17,16 +17,11 @@ void PrintProblem(const std::string& strText)
 
 namespace {
 
-// "The source file cannot be read." becomes "the source file cannot be read", to
-// stand between the file and the reason; a capital that starts a word in
-// capitals stays.
-std::string AsClause(std::string strText)
+// The message's clause form, its placeholder filled as the message's would be:
+// each language words the part between the file and the reason its own way.
+std::string ClauseText(const JobError& error)
 {
-    if (!strText.empty() && strText.back() == '.')
-        strText.pop_back();
-    if (strText.size() >= 2 && strText[0] >= 'A' && strText[0] <= 'Z' && !(strText[1] >= 'A' && strText[1] <= 'Z'))
-        strText[0] = static_cast<char>(strText[0] - 'A' + 'a');
-    return strText;
+    return FormatMessage(ClauseFormOf(static_cast<MessageId>(error.nMessageId)), ErrorPlaceholderArgument(error));
 }
 
 // A message that holds the file's name in its text (the window's way) gets the
@@ -59,7 +54,7 @@ std::string ErrorLine(const JobError& error)
     std::string strLine;
     if (const std::string strFile = ErrorFileToAdd(worded); !strFile.empty())
         strLine = strFile + ": ";
-    strLine += AsClause(ErrorMessageText(worded));
+    strLine += ClauseText(worded);
     if (const std::string strReason = ErrorReasonToAdd(worded); !strReason.empty())
         strLine += ": " + strReason;
     return strLine;
@@ -78,7 +73,7 @@ void CCliHost::FileEnded(const BatchFileResult& result)
     if (result.outcome == BatchFileOutcome::Done) {
         ClearProgressLine();
         PrintProblem(PrintableFileName(result.strSource) + " -> " + PrintableFileName(result.strDest) + ": " +
-                     AsClause(LoadMessage(MSG_JOB_DONE)));
+                     LoadMessage(ClauseFormOf(MSG_JOB_DONE)));
     } else if (result.outcome == BatchFileOutcome::Skipped) {
         ClearProgressLine();
         PrintProblem(ErrorLine(result.error));
@@ -100,7 +95,7 @@ void CCliHost::ShowMessage(int nId, MessageIcon, const std::string& strArgument)
         return;
     if (nId == MSG_JOB_DONE && !m_strJobSource.empty()) {
         PrintProblem(PrintableFileName(m_strJobSource) + " -> " + PrintableFileName(m_strJobDest) + ": " +
-                     AsClause(LoadMessage(nId)));
+                     LoadMessage(ClauseFormOf(MSG_JOB_DONE)));
         return;
     }
     PrintProblem(FormatMessage(nId, strArgument));
@@ -165,13 +160,14 @@ void CCliHost::NotePasswordCodePage(int nCodePage)
     if (m_bQuiet)
         return;
     ClearProgressLine();
-    const std::string strNote = FormatMessage(MSG_PASSWORD_CODE_PAGE, std::to_string(nCodePage));
+    const std::string strCodePage = std::to_string(nCodePage);
     // Of several files, the one whose trailer told it.
     if (!m_strJobSource.empty()) {
-        PrintProblem(PrintableFileName(m_strJobSource) + ": " + AsClause(strNote));
+        PrintProblem(PrintableFileName(m_strJobSource) + ": " +
+                     FormatMessage(ClauseFormOf(MSG_PASSWORD_CODE_PAGE), strCodePage));
         return;
     }
-    PrintProblem(strNote);
+    PrintProblem(FormatMessage(MSG_PASSWORD_CODE_PAGE, strCodePage));
 }
 
 void CCliHost::ClearProgressLine()

@@ -51,6 +51,6 @@ private:
 void PrintProblem(const std::string& strText);
 
 // An error as Unix tools give one: "FILE: the message: the system's reason", the
-// file escaped for the terminal, the message as a clause (no capital, no full
-// stop), each part left out when there is none or the message holds it already.
+// file escaped for the terminal, the message in its clause form (ClauseFormOf),
+// each part left out when there is none or the message holds it already.
 std::string ErrorLine(const JobError& error);

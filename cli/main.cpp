@@ -13,10 +13,12 @@
 #include "cli/standard_output.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
+#include "res/program_locale.h"
 
 int main(int nArgs, char** apszArgs)
 {
     GuardProcessSecrets();
+    UseLocaleOfEnvironment(MessageCodeset::Terminal);
     CliOptions options;
     std::string strProblem;
     if (!ParseCommandLine(nArgs, apszArgs, options, strProblem)) {

@@ -4,7 +4,9 @@
 # command line's package depends on no Qt or display library and takes over
 # from the single package of 1.0.0, the window's depends on it at the same
 # version, and the desktop's files it holds pass their validators and are the
-# ones the tests under tests/dist/ check.
+# ones the tests under tests/dist/ check: the file managers' actions as the
+# build merged the translations into them (dist/file-manager/ under the build
+# folder that holds the package), Thunar's snippet as it stands in the sources.
 # Usage: dist/check-package.sh build/zeltacrypt-cli_VERSION_ARCH.deb build/zeltacrypt_VERSION_ARCH.deb
 set -euo pipefail
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +50,7 @@ check_cli_package() {
     echo "$deb depends on Qt or a display library"
     return 1
   fi
-  expect_field "$deb" Recommends "xdg-utils"
+  expect_field "$deb" Recommends "xdg-utils, libc-l10n"
   expect_field "$deb" Breaks "zeltacrypt (<< 1.1.0)"
   expect_field "$deb" Replaces "zeltacrypt (<< 1.1.0)"
 }
@@ -71,15 +73,18 @@ check_window_package() {
     expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/zeltacrypt.png"
                "./usr/share/icons/hicolor/${size}x${size}/mimetypes/application-x-zelta-encrypted.png")
   done
-  # Each installed file-manager action, and the file of dist/file-manager/ it must be.
+  # Each installed file-manager action, and the file of the build's (or, for Thunar,
+  # the sources') dist/file-manager/ it must be.
+  local merged
+  merged=$(cd "$(dirname "$deb")" && pwd)/dist/file-manager
   local actions=(
-    usr/share/nautilus-python/extensions/zeltacrypt.py=nautilus/zeltacrypt.py
-    usr/share/doc/zeltacrypt/thunar-uca.xml=thunar/uca.xml
+    usr/share/nautilus-python/extensions/zeltacrypt.py=$merged/nautilus/zeltacrypt.py
+    usr/share/doc/zeltacrypt/thunar-uca.xml=$source_dir/dist/file-manager/thunar/uca.xml
   )
   for action in encrypt decrypt; do
-    actions+=(usr/share/kio/servicemenus/zeltacrypt-$action.desktop=dolphin/zeltacrypt-$action.desktop
-              usr/share/nemo/actions/zeltacrypt-$action.nemo_action=nemo/zeltacrypt-$action.nemo_action
-              usr/share/file-manager/actions/zeltacrypt-$action.desktop=caja/zeltacrypt-$action.desktop)
+    actions+=(usr/share/kio/servicemenus/zeltacrypt-$action.desktop=$merged/dolphin/zeltacrypt-$action.desktop
+              usr/share/nemo/actions/zeltacrypt-$action.nemo_action=$merged/nemo/zeltacrypt-$action.nemo_action
+              usr/share/file-manager/actions/zeltacrypt-$action.desktop=$merged/caja/zeltacrypt-$action.desktop)
   done
   for pair in "${actions[@]}"; do
     expected+=("./${pair%%=*}")
@@ -103,8 +108,8 @@ check_window_package() {
     "$root/usr/share/nautilus-python/extensions/zeltacrypt.py" "$unpacked/extension.pyc"
   local differ=0
   for pair in "${actions[@]}"; do
-    cmp -s "$root/${pair%%=*}" "$source_dir/dist/file-manager/${pair#*=}" ||
-      { echo "$deb: /${pair%%=*} is not dist/file-manager/${pair#*=}, which the tests check"; differ=1; }
+    cmp -s "$root/${pair%%=*}" "${pair#*=}" ||
+      { echo "$deb: /${pair%%=*} is not ${pair#*=}, which the tests check"; differ=1; }
   done
   ((differ == 0))
 }

@@ -67,7 +67,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # The trailer's magic words and header fields help every target that reads trailers.
 dictionary_for() {
   case $1 in
-    fuzz_message_decoder) ;;
+    fuzz_message_decoder|fuzz_catalogue) ;;
     *) echo "-dict=fuzz/trailer.dict" ;;
   esac
 }

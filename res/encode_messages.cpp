@@ -7,13 +7,14 @@
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "res/build_output.h"
 #include "res/message_catalogue.h"
+#include "res/message_clauses.h"
 #include "res/message_encoder.h"
 #include "res/message_rules.h"
 #include "res/message_symbols.h"
@@ -85,7 +86,19 @@ std::string WriteMessageSource(const MessageCatalogue& catalogue, const MessageT
         }
     }
     out << "};\n\n"
-        << "const size_t kEncodedMessageCount = " << catalogue.size() << ";\n";
+        << "const size_t kEncodedMessageCount = " << catalogue.size() << ";\n\n";
+    return out.str();
+}
+
+// The names, plain: a translation is found by its message's name.
+std::string WriteNameSource(const MessageCatalogue& catalogue)
+{
+    std::ostringstream out;
+    out << "const char* const kMessageNames[] = {\n";
+    for (const auto& entry : catalogue) {
+        out << "    \"" << entry.second.strName << "\",\n";
+    }
+    out << "};\n";
     return out.str();
 }
 
@@ -94,7 +107,8 @@ std::string WriteSource(const MessageCatalogue& catalogue)
     const MessageTables tables = ChosenMessageTables();
     return "// Written by zelta_message_encoder from the message catalogue. Do not edit.\n"
            "#include \"res/message_store.h\"\n\n" +
-           WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables);
+           WriteTableSource(StoredTablesFor(tables)) + WriteMessageSource(catalogue, tables) +
+           WriteNameSource(catalogue);
 }
 
 // Ids only, and what each text's placeholders take: the texts stay out of every
@@ -124,28 +138,19 @@ std::string WriteIdHeader(const MessageCatalogue& catalogue)
     }
     out << "    default: return {};\n"
         << "    }\n"
+        << "}\n\n"
+        << "// The message that the command line sets between a file's name and the\n"
+        << "// system's reason in place of nId: its clause form, or nId itself when it has none.\n"
+        << "constexpr MessageId ClauseFormOf(MessageId nId)\n"
+        << "{\n"
+        << "    switch (nId) {\n";
+    for (const auto& [nId, nClauseId] : ClauseForms(catalogue)) {
+        out << "    case " << catalogue.at(nId).strName << ": return " << catalogue.at(nClauseId).strName << ";\n";
+    }
+    out << "    default: return nId;\n"
+        << "    }\n"
         << "}\n";
     return out.str();
-}
-
-// Written beside the target and renamed over it, so that a failed run never
-// leaves a half-written source that the build would take as up to date.
-void WriteFileWhole(const std::string& strPath, const std::string& strContents)
-{
-    const std::string strTemporary = strPath + ".tmp";
-    {
-        std::ofstream out(strTemporary, std::ios::binary | std::ios::trunc);
-        out << strContents;
-        out.close();
-        if (!out) {
-            std::remove(strTemporary.c_str());
-            throw std::runtime_error("cannot write " + strTemporary);
-        }
-    }
-    if (std::rename(strTemporary.c_str(), strPath.c_str()) != 0) {
-        std::remove(strTemporary.c_str());
-        throw std::runtime_error("cannot rename " + strTemporary + " to " + strPath);
-    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <span>
 
 #include "res/message_store.h"
+#include "res/message_translation.h"
 #include "res/messages.h"
 
 namespace {
@@ -18,6 +19,8 @@ const char* FindEncodedMessage(int32_t nId)
 
 std::string LoadMessage(int32_t nId)
 {
+    if (const std::string* pTranslation = FindTranslation(nId))
+        return *pTranslation;
     const char* pszEncoded = FindEncodedMessage(nId);
     return pszEncoded == nullptr ? std::string() : DecodeMessageText(pszEncoded);
 }

@@ -8,7 +8,8 @@
 #include "res/message_format.h"
 #include "res/message_ids.h"
 
-// Decodes message nId of the encoded string table; empty text for an unknown id.
+// Message nId in the language chosen (res/program_locale.h), else decoded from
+// the encoded string table; empty text for an unknown id.
 std::string LoadMessage(int32_t nId);
 
 // Decodes one encoded text with the program's symbol tables. The text ends at

@@ -5,12 +5,15 @@ set -euo pipefail
 
 # dpkg-dev gives the hardening flags (dpkg-buildflags) and, with file, the
 # package's dependencies (dpkg-shlibdeps); devscripts checks the flags (hardening-check).
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev)
+# gettext compiles the translations and merges them into the desktop's files,
+# python3 into the Nautilus extension; the tests make locales with localedef
+# (locales) and read glibc's own translations (libc-l10n).
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev dpkg-dev gettext python3)
 case "${1:-build}" in
   package) packages+=(file) ;;
   test)  packages+=(libgtest-dev libgmock-dev libssl-dev zlib1g-dev clang libclang-rt-14-dev python3 xauth
                     file lintian desktop-file-utils appstream devscripts libxml2-utils shared-mime-info
-                    xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi) ;;
+                    xvfb xdotool dbus-x11 at-spi2-core python3-pyatspi locales libc-l10n) ;;
   bench) packages+=(libbenchmark-dev libssl-dev zlib1g-dev openssl hyperfine libgtest-dev libgmock-dev) ;;
 esac
 

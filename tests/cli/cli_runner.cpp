@@ -18,6 +18,9 @@ struct Identity {
     gid_t nGid;
 };
 
+// The variables that choose the program's language and codeset.
+constexpr const char* kLocaleVariables[] = {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LOCPATH"};
+
 void Become(const Identity& identity)
 {
     if (setgroups(0, nullptr) != 0 || setgid(identity.nGid) != 0 || setuid(identity.nUid) != 0)
@@ -41,6 +44,12 @@ void StartChild(const CliRun& run, const Identity* pIdentity, char* const* argv,
         unsetenv("ZELTACRYPT_PASSWORD");
     if (!run.strPath.empty())
         setenv("PATH", run.strPath.c_str(), 1);
+    for (const char* pszName : kLocaleVariables)
+        unsetenv(pszName);
+    setenv("LANG", "C", 1);
+    // The child's copy of run outlives the exec that takes these strings over.
+    for (const std::string& strEntry : run.environment)
+        putenv(const_cast<char*>(strEntry.c_str()));
     if (pIdentity != nullptr)
         Become(*pIdentity);
     if (!run.strFolder.empty() && chdir(run.strFolder.c_str()) != 0)

@@ -26,6 +26,10 @@ struct CliRun {
     bool bAsNobody = false;             // run as the user nobody (the caller must be root)
     std::string strFolder;              // the working folder, entered as that user; empty: the test's
     std::string strProgram;             // the program; empty: the build's zeltacrypt-cli
+    // "NAME=VALUE" set for the run. The locale's variables (LANG, LC_*, LANGUAGE,
+    // LOCPATH) are cleared first and LANG is C, so that the program speaks English
+    // whatever the test's own locale, unless these set them.
+    std::vector<std::string> environment;
 };
 
 // Runs as nobody the stage's copy of the command line, in the stage's work folder.

@@ -18,13 +18,10 @@ std::string Vector(const std::string& strName)
     return TestDataPath("vectors/" + strName);
 }
 
-// Message nId as a line on stderr shows it: no capital, no full stop.
+// Message nId as a line on stderr shows it: its clause form.
 std::string AsClause(int nId)
 {
-    std::string strText = LoadMessage(nId);
-    strText[0] = static_cast<char>(strText[0] - 'A' + 'a');
-    strText.pop_back();
-    return strText;
+    return LoadMessage(ClauseFormOf(static_cast<MessageId>(nId)));
 }
 
 enum class Outcome {

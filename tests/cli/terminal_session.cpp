@@ -23,12 +23,27 @@ namespace {
 
 constexpr int kTimeoutMs = 20000;
 
+// The locale's variables: the program speaks English (LANG=C) unless a test sets them.
+bool IsLocaleVariable(const std::string& strEntry)
+{
+    for (const char* pszName : {"LANG=", "LANGUAGE=", "LC_", "LOCPATH="}) {
+        if (strEntry.rfind(pszName, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> EnvironmentFor(const SessionSetup& setup)
 {
     std::vector<std::string> entries;
+    bool bLangSet = false;
+    for (const auto& entry : setup.environment)
+        bLangSet = bLangSet || entry.first == "LANG";
+    if (!bLangSet)
+        entries.push_back("LANG=C");
     for (char** ppEntry = environ; *ppEntry != nullptr; ++ppEntry) {
         const std::string strEntry = *ppEntry;
-        bool bReplaced = false;
+        bool bReplaced = IsLocaleVariable(strEntry);
         for (const auto& [strName, value] : setup.environment)
             bReplaced = bReplaced || strEntry.rfind(strName + "=", 0) == 0;
         if (!bReplaced)

@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""The file managers' action files under dist/file-manager/ (all but Nautilus's
+"""The file managers' action files as they are installed (all but Nautilus's
 extension, which nautilus_extension_test.py loads): each passes the validator
 that applies to it, says "Encrypt with Zelta Crypt…" on files and folders and
-"Decrypt with Zelta Crypt…" on files only, and its command line, expanded for a
-selection as its file manager expands it, hands the window every path as one
-argument. Thunar's snippet is also the one docs/desktop.md shows.
+"Decrypt with Zelta Crypt…" on files only, in German too where the translations
+are merged in, and its command line, expanded for a selection as its file
+manager expands it, hands the window every path as one argument. Thunar's
+snippet is also the one docs/desktop.md shows.
 
-Usage: file_manager_actions_test.py PROJECT-FOLDER
+Usage: file_manager_actions_test.py PROJECT-FOLDER MERGED-FOLDER
+  MERGED-FOLDER: the build's dist/file-manager/, where the translations are merged
+  into the templates of dist/file-manager/ (Thunar's snippet stays in the sources)
 """
 import configparser
 import os
@@ -18,6 +21,7 @@ import unittest
 import xml.etree.ElementTree as ElementTree
 
 ROOT = None  # set from the command line
+MERGED = None
 
 # action: (label, option of the window, whether it is offered on folders)
 ACTIONS = {
@@ -28,7 +32,17 @@ SELECTION = ["/home/ann/report 2026.pdf", "/home/ann/Ünïcode  notes.txt", "/ho
 
 
 def folder(*parts):
-    return os.path.join(ROOT, "dist", "file-manager", *parts)
+    """A file as it is installed: merged with the translations, but for Thunar's snippet."""
+    if parts[0] == "thunar":
+        return os.path.join(ROOT, "dist", "file-manager", *parts)
+    return os.path.join(MERGED, *parts)
+
+
+def check_german(test, group, key, english):
+    """The build merged a German text in beside the English one."""
+    german = group.get(key + "[de]", "")
+    test.assertTrue(german and german != english, "%s[de] of %r" % (key, english))
+    test.assertEqual(german.endswith("…"), english.endswith("…"))
 
 
 def read_key_file(path):
@@ -92,6 +106,7 @@ class ActionFilesTest(unittest.TestCase):
                 self.assertEqual(main["Actions"], action + ";")
                 group = entry["Desktop Action " + action]
                 self.assertEqual((group["Name"], group["Icon"]), (label, "zeltacrypt"))
+                check_german(self, group, "Name", label)
                 self.check_command(group["Exec"], desktop_entry_expansion, option)
 
     def test_caja_actions(self):
@@ -106,6 +121,8 @@ class ActionFilesTest(unittest.TestCase):
                 main = entry["Desktop Entry"]
                 self.assertEqual((main["Type"], main["Name"], main["Icon"]), ("Action", label, "zeltacrypt"))
                 self.assertTrue(main["Tooltip"])
+                check_german(self, main, "Name", label)
+                check_german(self, main, "Tooltip", main["Tooltip"])
                 [profile] = [name for name in main["Profiles"].split(";") if name]
                 group = entry["X-Action-Profile " + profile]
                 self.assertEqual(group["MimeTypes"], "all/all;" if on_folders else "all/allfiles;")
@@ -122,6 +139,9 @@ class ActionFilesTest(unittest.TestCase):
                 self.assertEqual((group["Name"], group["Icon-Name"]), (label, "zeltacrypt"))
                 self.assertTrue(group["Comment"])
                 self.assertNotIn("%", group["Name"] + group["Comment"])  # Nemo would fill in a token
+                check_german(self, group, "Name", label)
+                check_german(self, group, "Comment", group["Comment"])
+                self.assertNotIn("%", group["Name[de]"] + group["Comment[de]"])
                 self.assertEqual(group["Selection"], "notnone")
                 self.assertEqual(group["Extensions"], "any;" if on_folders else "nodirs;")
                 self.assertEqual(group["Quote"], "double")
@@ -155,5 +175,6 @@ class ActionFilesTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
+    MERGED = sys.argv.pop(2)
     ROOT = sys.argv.pop(1)
     unittest.main()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The MIME type of encrypted files as the desktop sees it: the XML is well
 # formed, shared-mime-info's own tool takes it and gives *.enc (in any case of
-# letters) the type at the low weight, and the desktop entry claims that type.
-# Usage: mime_type_test.sh dist/zeltacrypt.mime.xml res/zeltacrypt.desktop
+# letters) the type at the low weight with its comment, in German too, and the
+# desktop entry claims that type.
+# Usage: mime_type_test.sh build/dist/zeltacrypt.mime.xml build/dist/zeltacrypt.desktop
+#   (as the build merges the translations into dist/zeltacrypt.mime.xml.in and
+#   res/zeltacrypt.desktop.in)
 set -euo pipefail
 xml=${1:?usage: $0 MIME-XML DESKTOP-ENTRY}
 entry=${2:?usage: $0 MIME-XML DESKTOP-ENTRY}
@@ -32,6 +35,8 @@ expect_line types "$type"
 expect_line generic-icons "$type:application-x-generic"
 grep -qF '<comment>Zelta encrypted file</comment>' "$database/application/x-zelta-encrypted.xml" ||
   { echo "FAIL: the type has no comment"; failures=$((failures + 1)); }
+grep -qE '<comment xml:lang="de">[^<]+</comment>' "$database/application/x-zelta-encrypted.xml" ||
+  { echo "FAIL: the type has no German comment"; failures=$((failures + 1)); }
 
 grep -qxF "MimeType=$type;" "$entry" || { echo "FAIL: $entry does not claim $type"; failures=$((failures + 1)); }
 grep -qxF 'Exec=zeltacrypt %F' "$entry" || { echo "FAIL: $entry does not hand over every chosen file"; failures=$((failures + 1)); }

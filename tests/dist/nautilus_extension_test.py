@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """The Nautilus extension, loaded as python3-nautilus loads it but over a stand-in
 gi.repository.Nautilus (this machine needs no Nautilus): which items a selection
-gets and the window's command line each item runs, then one real start of a
-stand-in zeltacrypt to show the selection arrives as its arguments.
+gets and the window's command line each item runs, in which language its labels
+come, then one real start of a stand-in zeltacrypt to show the selection
+arrives as its arguments.
 
-Usage: nautilus_extension_test.py dist/file-manager/nautilus/zeltacrypt.py
+Usage: nautilus_extension_test.py build/dist/file-manager/nautilus/zeltacrypt.py
+  (the build merges the translations into dist/file-manager/nautilus/zeltacrypt.py.in)
 """
 import importlib.util
 import os
@@ -134,6 +136,35 @@ class NautilusExtensionTest(unittest.TestCase):
                     self.assertEqual(len({item.name for item in items}), len(items))
                     self.assertTrue(all(item.tip for item in items))
                     self.assertEqual(self.commands_of(items), expected)
+
+    def test_labels_follow_the_language_asked_for(self):
+        """As gettext chooses: LANGUAGE unless the locale is C, then LC_ALL, LC_MESSAGES, LANG."""
+        report = StubFileInfo("/home/ann/report 2026.pdf")
+        german = self.module.TRANSLATIONS["de"][ENCRYPT]
+        rows = [
+            ("German locale", {"LANG": "de_DE.UTF-8"}, german),
+            ("Austrian German: German", {"LC_MESSAGES": "de_AT.UTF-8"}, german),
+            ("LANGUAGE first", {"LANG": "fr_FR.UTF-8", "LANGUAGE": "de:fr"}, german),
+            ("LC_ALL above LANG", {"LANG": "de_DE.UTF-8", "LC_ALL": "C"}, ENCRYPT),
+            ("C locale: LANGUAGE ignored", {"LANG": "C", "LANGUAGE": "de"}, ENCRYPT),
+            ("English first", {"LANG": "de_DE.UTF-8", "LANGUAGE": "en:de"}, ENCRYPT),
+            ("a language without the label: English", {"LANG": "xx_XX.UTF-8"}, ENCRYPT),
+        ]
+        names = ("LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG")
+        saved = {name: os.environ.pop(name, None) for name in names}
+        try:
+            for name, variables, expected in rows:
+                with self.subTest(name):
+                    for variable in names:
+                        os.environ.pop(variable, None)
+                    os.environ.update(variables)
+                    labels = [item.label for item in self.items_for([report])]
+                    self.assertEqual(labels[0], expected)
+        finally:
+            for name, value in saved.items():
+                os.environ.pop(name, None)
+                if value is not None:
+                    os.environ[name] = value
 
     def test_the_window_receives_the_selection(self):
         """A real start, of a stand-in zeltacrypt first on PATH that writes down its arguments."""

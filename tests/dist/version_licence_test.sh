@@ -12,6 +12,10 @@ licence_lines='License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law.'
 
+# The notice as English speaks it: the programs follow the locale.
+export LC_ALL=C
+unset LANGUAGE
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
@@ -29,7 +33,7 @@ head -n 2 "$root/LICENSE" | tr -s ' ' | grep -qxF ' Version 3, 29 June 2007' ||
   fail "LICENSE is not the text of the GPL, version 3"
 grep -qxF 'License: GPL-3+' "$root/dist/copyright" || fail "dist/copyright names another licence"
 grep -qF '/usr/share/common-licenses/GPL-3' "$root/dist/copyright" || fail "dist/copyright does not point at the full text"
-grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$root/dist/org.example.zelta_crypt.metainfo.xml" ||
+grep -qF '<project_license>GPL-3.0-or-later</project_license>' "$root/dist/org.example.zelta_crypt.metainfo.xml.in" ||
   fail "the AppStream metadata names another licence"
 
 ((failures == 0)) && echo "the licence is named the same everywhere"

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
+#include "res/message_catalogue.h"
+#include "res/message_clauses.h"
 #include "res/message_rules.h"
 
 namespace {
@@ -54,6 +58,41 @@ TEST(PlaceholderKinds, RefusesTextsThatBreakTheRules)
     for (const char* pszBad : apszBad) {
         SCOPED_TRACE(pszBad);
         EXPECT_THROW(PlaceholderKinds(pszBad), std::invalid_argument);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+MessageCatalogue CatalogueOf(const std::string& strText)
+{
+    std::istringstream in(strText);
+    return ParseMessageCatalogue(in);
+}
+
+TEST(ClauseForms, PairEachClauseWithItsMessage)
+{
+    const MessageCatalogue catalogue = CatalogueOf("3015 MSG_READ_FAILED \"Reading failed: %s\"\n"
+                                                   "3016 MSG_DONE \"Done.\"\n"
+                                                   "4015 MSG_READ_FAILED_CLAUSE \"reading failed: %s\"\n");
+    const std::map<int32_t, int32_t> expected = {{3015, 4015}};
+    EXPECT_EQ(ClauseForms(catalogue), expected);
+}
+
+// The command line fills a clause with its message's arguments.
+TEST(ClauseForms, RefuseAClauseWithoutItsMessageOrWithOtherPlaceholders)
+{
+    const char* const apszBad[] = {
+        "4009 MSG_DONE_CLAUSE \"done\"\n",
+        "3015 MSG_READ_FAILED \"Reading failed: %s\"\n4015 MSG_READ_FAILED_CLAUSE \"reading failed\"\n",
+        "3015 MSG_READ_FAILED \"Reading failed: %s\"\n4015 MSG_READ_FAILED_CLAUSE \"reading failed: %d\"\n",
+        "3009 MSG_DONE \"Done.\"\n4009 MSG_DONE_CLAUSE \"done: %1$s\"\n",
+    };
+    for (const char* pszBad : apszBad) {
+        SCOPED_TRACE(pszBad);
+        const MessageCatalogue catalogue = CatalogueOf(pszBad);
+        EXPECT_THROW(ClauseForms(catalogue), std::invalid_argument);
     }
 }
 

@@ -65,6 +65,15 @@ std::vector<int32_t> ExpectedIds()
             ids.push_back(nId);
         }
     }
+    // The clause forms of the messages that the command line sets between a
+    // file's name and the system's reason, 1000 above them.
+    for (const auto& [nFirst, nLast] :
+         {std::pair{4004, 4005}, std::pair{4007, 4018}, std::pair{4020, 4025}, std::pair{4031, 4032},
+          std::pair{4040, 4043}, std::pair{4045, 4045}, std::pair{4050, 4051}, std::pair{4060, 4067}}) {
+        for (int32_t nId = nFirst; nId <= nLast; ++nId) {
+            ids.push_back(nId);
+        }
+    }
     return ids;
 }
 
@@ -110,8 +119,9 @@ TEST_F(MessageTable, EveryMessageDecodesToItsCatalogueText)
 TEST_F(MessageTable, FormatsHoldExactlyTheirPlaceholder)
 {
     const std::map<int32_t, std::string> formats = {
-        {MSG_PROGRESS_TITLE, "d"}, {MSG_SOURCE_MISSING, "s"}, {MSG_READ_FAILED, "s"},
-        {MSG_WRITE_FAILED, "s"},   {MSG_NO_BROWSER, "s"},     {MSG_PASSWORD_CODE_PAGE, "s"},
+        {MSG_PROGRESS_TITLE, "d"},     {MSG_SOURCE_MISSING, "s"},      {MSG_READ_FAILED, "s"},
+        {MSG_WRITE_FAILED, "s"},       {MSG_NO_BROWSER, "s"},          {MSG_PASSWORD_CODE_PAGE, "s"},
+        {MSG_READ_FAILED_CLAUSE, "s"}, {MSG_WRITE_FAILED_CLAUSE, "s"}, {MSG_PASSWORD_CODE_PAGE_CLAUSE, "s"},
     };
     for (const auto& [nId, message] : s_catalogue) {
         const std::string& strText = message.strText;
