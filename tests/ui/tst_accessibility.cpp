@@ -191,6 +191,26 @@ private Q_SLOTS:
     }
 
     // Each control that takes the focus has an Alt key, and no two share one.
+    void captionsReadWithoutTheirAltKey_data()
+    {
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("marked letter") << QStringLiteral("&Close") << QStringLiteral("Close");
+        QTest::newRow("ampersand") << QStringLiteral("A && B") << QStringLiteral("A & B");
+        QTest::newRow("bracketed key") << QStringLiteral("源文件(&S)") << QStringLiteral("源文件");
+        QTest::newRow("bracketed key before a colon")
+            << QStringLiteral("パスワード(&P):") << QStringLiteral("パスワード:");
+        QTest::newRow("spaced bracket") << QStringLiteral("ไฟล์ต้นทาง (&S)") << QStringLiteral("ไฟล์ต้นทาง");
+        QTest::newRow("ampersand in brackets") << QStringLiteral("(&&)") << QStringLiteral("(&)");
+    }
+
+    void captionsReadWithoutTheirAltKey()
+    {
+        QFETCH(QString, caption);
+        QFETCH(QString, read);
+        QCOMPARE(WithoutMnemonic(caption), read);
+    }
+
     void everyControlHasAnAltKeyOfItsOwn()
     {
         std::set<QString> keys;
