@@ -19,6 +19,7 @@
 #include "ui/accessibility.h"
 #include "ui/buddy_group_box.h"
 #include "ui/dialog_builder.h"
+#include "ui/dialog_fit.h"
 #include "ui/file_filter.h"
 #include "ui/mnemonic.h"
 #include "ui/password_validator.h"
@@ -148,6 +149,8 @@ void CCryptDlg::OnInitDialog()
     UpdateData(false);
     m_jobRunner.ClearBusyFlag();
     SetDialogTexts();
+    // Longer words than English's take a wider window, not cut captions.
+    FitDialogToTexts(*this);
     setWindowIcon(m_hIcon);
 
     m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
