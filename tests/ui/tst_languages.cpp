@@ -5,6 +5,7 @@
 // measured texts are printed, so that a translator sees which text is too long.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeySequence>
 #include <QLabel>
@@ -212,6 +213,12 @@ private Q_SLOTS:
         if (strYes == QLatin1String("&Yes"))
             QSKIP("Qt's translations (qt6-translations-l10n) are not installed");
         QVERIFY2(strYes.contains(QStringLiteral("はい")), qPrintable(strYes));
+        // Qt's own file dialog (where the desktop offers none of its own).
+        QFileDialog files;
+        files.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* pNameLabel = files.findChild<QLabel*>(QStringLiteral("fileNameLabel"));
+        QVERIFY(pNameLabel);
+        QVERIFY2(pNameLabel->text().contains(QStringLiteral("ファイル")), qPrintable(pNameLabel->text()));
         UseLanguage(QStringLiteral("en"));
         QTRY_COMPARE(box.button(QMessageBox::Yes)->text(), QStringLiteral("&Yes"));
     }

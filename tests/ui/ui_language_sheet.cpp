@@ -47,11 +47,13 @@ QImage PictureOfWindow()
     return dlg.grab().toImage();
 }
 
-// The language's name in its own words, and its code.
+// The language's code, and its name in its own words (the code first, so that
+// a right-to-left name does not turn the line around).
 QString Heading(const QString& strLanguage)
 {
-    const QLocale locale(strLanguage);
-    return QStringLiteral("%1 (%2)").arg(locale.nativeLanguageName(), strLanguage);
+    const QString strName =
+        strLanguage == QLatin1String("en") ? QStringLiteral("English") : QLocale(strLanguage).nativeLanguageName();
+    return QStringLiteral("%1: %2").arg(strLanguage, strName);
 }
 
 QImage ContactSheet(const std::vector<Picture>& pictures, const QPalette& palette)
