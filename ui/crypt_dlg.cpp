@@ -191,8 +191,11 @@ void CCryptDlg::SetDialogTexts()
         {IDC_ABOUT_LINK, MSG_ABOUT_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
-    for (const Caption& caption : kCaptions)
+    for (const Caption& caption : kCaptions) {
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
+        // Which message a caption too long for its control came from.
+        GetDlgItem(caption.nControlId)->setProperty(kCaptionMessageProperty, caption.nMessageId);
+    }
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
     SetCipherToolTips();
@@ -203,12 +206,17 @@ void CCryptDlg::SetBrowseToolTip(int nId)
 {
     // The browse buttons show a picture, not their caption: the tooltip tells
     // what they do and which Alt key presses them.
+    QWidget* pButton = GetDlgItem(nId);
     const QString strCaption = Control<QAbstractButton>(*this, nId).text();
     QString strTip = WithoutMnemonic(strCaption);
-    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty())
+    int nTipMessage = pButton->property(kCaptionMessageProperty).toInt();
+    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty()) {
         strTip = QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
             strTip.toStdString(), key.toString(QKeySequence::NativeText).toStdString()));
-    GetDlgItem(nId)->setToolTip(strTip);
+        nTipMessage = MSG_BROWSE_TOOLTIP;
+    }
+    pButton->setToolTip(strTip);
+    pButton->setProperty(kToolTipMessageProperty, nTipMessage);
 }
 
 void CCryptDlg::SetCipherToolTips()
@@ -223,8 +231,10 @@ void CCryptDlg::SetCipherToolTips()
         {IDC_METHOD1, MSG_METHOD1_TOOLTIP},
         {IDC_METHOD2, MSG_METHOD2_TOOLTIP},
     };
-    for (const ToolTip& tip : kToolTips)
+    for (const ToolTip& tip : kToolTips) {
         GetDlgItem(tip.nControlId)->setToolTip(WrappingToolTip(Message(tip.nMessageId)));
+        GetDlgItem(tip.nControlId)->setProperty(kToolTipMessageProperty, tip.nMessageId);
+    }
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)

@@ -77,6 +77,7 @@ MeasuredText MeasureCaption(const QWidget& control, const QString& strCaption)
     MeasuredText measured;
     measured.strControl = control.objectName();
     measured.strText = WithoutMnemonic(strCaption);
+    measured.nMessageId = control.property(kCaptionMessageProperty).toInt();
     measured.needed = TextSize(metrics, measured.strText) + QSize(CaptionMargin(control, metrics), 0);
     measured.room = control.size();
     // A group's title stands on its frame line: only its length can be cut.
@@ -99,6 +100,7 @@ MeasuredText MeasureToolTip(const QWidget& control, const QString& strTip, int n
     measured.strControl = control.objectName();
     measured.strText = strPlain;
     measured.bToolTip = true;
+    measured.nMessageId = control.property(kToolTipMessageProperty).toInt();
     for (const QString& strPiece : pieces)
         measured.needed = measured.needed.expandedTo(TextSize(metrics, strPiece));
     measured.room = QSize(nScreenWidth, measured.needed.height());

@@ -6,14 +6,20 @@
 
 class QWidget;
 
+// The properties that name the message (its id) a control's caption and
+// tooltip were set from.
+inline constexpr const char* kCaptionMessageProperty = "captionMessage";
+inline constexpr const char* kToolTipMessageProperty = "toolTipMessage";
+
 // One text of the dialog measured against its room there, with the font
 // metrics of the control that shows it.
 struct MeasuredText {
     QString strControl;  // the control's object name
     QString strText;     // as shown: without its Alt marker
     bool bToolTip = false;
-    QSize needed;  // what the text takes, with the control's own margins
-    QSize room;    // what the control gives it
+    int nMessageId = 0;  // the message it came from; 0 when not known
+    QSize needed;        // what the text takes, with the control's own margins
+    QSize room;          // what the control gives it
 
     bool FitsAcross() const { return needed.width() <= room.width(); }
     bool FitsDown() const { return needed.height() <= room.height(); }

@@ -18,6 +18,7 @@
 #include <map>
 
 #include "res/dialog_102.h"
+#include "res/message_store.h"
 #include "res/message_translation.h"
 #include "ui/crypt_dlg.h"
 #include "ui/dialog_builder.h"
@@ -36,10 +37,21 @@ void UseLanguage(const QString& strLanguage)
     UseWindowLanguage();
 }
 
+// The message's name, as the catalogues' msgctxt gives it to translators.
+QString MessageName(int nId)
+{
+    for (size_t i = 0; i < kEncodedMessageCount; ++i) {
+        if (kEncodedMessages[i].nId == nId)
+            return QString::fromLatin1(kMessageNames[i]);
+    }
+    return QStringLiteral("(no message)");
+}
+
 QString Describe(const MeasuredText& text)
 {
-    return QStringLiteral("%1%2 \"%3\": needs %4 x %5, has %6 x %7")
-        .arg(text.strControl, text.bToolTip ? QStringLiteral(" (tooltip)") : QString(), text.strText)
+    return QStringLiteral("%1 on %2%3 \"%4\": needs %5 x %6, has %7 x %8")
+        .arg(MessageName(text.nMessageId), text.strControl, text.bToolTip ? QStringLiteral(" (tooltip)") : QString(),
+             text.strText)
         .arg(text.needed.width())
         .arg(text.needed.height())
         .arg(text.room.width())
