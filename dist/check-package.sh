@@ -96,6 +96,8 @@ check_window_package() {
   version=$(dpkg-deb -f "$deb" Version)
   dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//' | grep -qxF "zeltacrypt-cli (= $version)" ||
     { echo "$deb does not depend on zeltacrypt-cli (= $version)"; return 1; }
+  # Qt's own words in the window's language come from Qt's translations.
+  expect_field "$deb" Recommends "xdg-utils, libc-l10n, qt6-translations-l10n"
 
   echo "-- the desktop's files of $deb"
   mkdir -p "$root"

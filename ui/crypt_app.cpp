@@ -12,6 +12,7 @@
 #include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui/start_arguments.h"
+#include "ui/window_language.h"
 
 CCryptApp theApp;
 
@@ -25,6 +26,8 @@ bool CCryptApp::InitInstance()
     QGuiApplication::setDesktopFileName(QStringLiteral("zeltacrypt"));
     // The web link's request goes through the proxy the user has set up.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
+    // Qt's own words and the window's direction in the messages' language.
+    UseWindowLanguage();
     // Interrupted or terminated mid-job, the window ends by that signal as it would
     // have anyway, but leaves no partial output behind.
     InstallInterruptCleanup();

@@ -19,6 +19,7 @@
 #include "ui/accessibility.h"
 #include "ui/buddy_group_box.h"
 #include "ui/dialog_builder.h"
+#include "ui/dialog_fit.h"
 #include "ui/file_filter.h"
 #include "ui/mnemonic.h"
 #include "ui/password_validator.h"
@@ -148,6 +149,8 @@ void CCryptDlg::OnInitDialog()
     UpdateData(false);
     m_jobRunner.ClearBusyFlag();
     SetDialogTexts();
+    // Longer words than English's take a wider window, not cut captions.
+    FitDialogToTexts(*this);
     setWindowIcon(m_hIcon);
 
     m_editSource.SubclassDlgItem(Control<QLineEdit>(*this, IDC_SOURCE));
@@ -188,8 +191,11 @@ void CCryptDlg::SetDialogTexts()
         {IDC_ABOUT_LINK, MSG_ABOUT_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
-    for (const Caption& caption : kCaptions)
+    for (const Caption& caption : kCaptions) {
         SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
+        // Which message a caption too long for its control came from.
+        GetDlgItem(caption.nControlId)->setProperty(kCaptionMessageProperty, caption.nMessageId);
+    }
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
     SetCipherToolTips();
@@ -200,12 +206,17 @@ void CCryptDlg::SetBrowseToolTip(int nId)
 {
     // The browse buttons show a picture, not their caption: the tooltip tells
     // what they do and which Alt key presses them.
+    QWidget* pButton = GetDlgItem(nId);
     const QString strCaption = Control<QAbstractButton>(*this, nId).text();
     QString strTip = WithoutMnemonic(strCaption);
-    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty())
+    int nTipMessage = pButton->property(kCaptionMessageProperty).toInt();
+    if (const QKeySequence key = QKeySequence::mnemonic(strCaption); !key.isEmpty()) {
         strTip = QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
             strTip.toStdString(), key.toString(QKeySequence::NativeText).toStdString()));
-    GetDlgItem(nId)->setToolTip(strTip);
+        nTipMessage = MSG_BROWSE_TOOLTIP;
+    }
+    pButton->setToolTip(strTip);
+    pButton->setProperty(kToolTipMessageProperty, nTipMessage);
 }
 
 void CCryptDlg::SetCipherToolTips()
@@ -220,8 +231,10 @@ void CCryptDlg::SetCipherToolTips()
         {IDC_METHOD1, MSG_METHOD1_TOOLTIP},
         {IDC_METHOD2, MSG_METHOD2_TOOLTIP},
     };
-    for (const ToolTip& tip : kToolTips)
+    for (const ToolTip& tip : kToolTips) {
         GetDlgItem(tip.nControlId)->setToolTip(WrappingToolTip(Message(tip.nMessageId)));
+        GetDlgItem(tip.nControlId)->setProperty(kToolTipMessageProperty, tip.nMessageId);
+    }
 }
 
 void CCryptDlg::SetDlgItemText(int nId, const QString& strText)

@@ -31,7 +31,7 @@ void CCryptDlg::OnDrawItem(int nId, QPainter& painter, const QRect& rect)
     }
     case IDC_PROGRESS:
         DrawProgressBar(painter, rect, m_nPercent, LoadBitmap(IDB_PROGRESS, dScale),
-                        colours.color(QPalette::WindowText));
+                        colours.color(QPalette::WindowText), layoutDirection());
         break;
     default: break;
     }

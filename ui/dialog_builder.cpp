@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -19,9 +20,16 @@
 using dialog102::ControlKind;
 using dialog102::ControlTemplate;
 
+// Where a dialog keeps the stretch its texts made it take.
+static constexpr const char* kScaleXProperty = "layoutScaleX";
+static constexpr const char* kScaleYProperty = "layoutScaleY";
+
 static QLineEdit* CreateEdit(QWidget& parent, bool bPassword)
 {
     auto* pEdit = new QLineEdit(&parent);
+    // Paths and passwords read left to right in every language: a mirrored
+    // field would show a path's folders, or what is typed, in another order.
+    pEdit->setLayoutDirection(Qt::LeftToRight);
     if (bPassword)
         pEdit->setEchoMode(QLineEdit::Password);
     // Fields take no dropped text; the path fields take files (CDropEdit).
@@ -145,11 +153,40 @@ static void FitFontToScreen(QWidget& dialog)
     dialog.setFont(font);
 }
 
+DialogLayout LayoutOf(const QWidget& dialog)
+{
+    DialogLayout layout;
+    if (const QVariant scaleX = dialog.property(kScaleXProperty); scaleX.isValid())
+        layout.dScaleX = scaleX.toDouble();
+    if (const QVariant scaleY = dialog.property(kScaleYProperty); scaleY.isValid())
+        layout.dScaleY = scaleY.toDouble();
+    layout.bMirrored = dialog.layoutDirection() == Qt::RightToLeft;
+    return layout;
+}
+
+void LayOutDialogControls(QWidget& dialog, const DialogLayout& layout)
+{
+    const DialogBaseUnits units = BaseUnitsOf(dialog.font());
+    dialog.setProperty(kScaleXProperty, layout.dScaleX);
+    dialog.setProperty(kScaleYProperty, layout.dScaleY);
+    dialog.setFixedSize(MapDialogRect(dialog102::kDialogRect, units, layout).size());
+    for (const ControlTemplate& control : dialog102::kControls) {
+        auto* pControl =
+            dialog.findChild<QWidget*>(QString::fromLatin1(control.pszObjectName), Qt::FindDirectChildrenOnly);
+        if (!pControl)
+            continue;
+        QRect rect = MapDialogRect(control.rc, units, layout);
+        if (control.kind == ControlKind::ComboBox)
+            rect.setHeight(pControl->sizeHint().height());
+        pControl->setGeometry(rect);
+    }
+}
+
 QRect DecorationRect(const QWidget& dialog)
 {
     for (const ControlTemplate& control : dialog102::kControls) {
         if (control.kind == ControlKind::Icon)
-            return MapDialogRect(control.rc, BaseUnitsOf(dialog.font()));
+            return MapDialogRect(control.rc, BaseUnitsOf(dialog.font()), LayoutOf(dialog));
     }
     return {};
 }
@@ -158,22 +195,17 @@ std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawBu
 {
     FitFontToScreen(dialog);
     const DialogBaseUnits units = BaseUnitsOf(dialog.font());
-    dialog.setFixedSize(MapDialogRect(dialog102::kDialogRect, units).size());
 
     std::map<int, QWidget*> controls;
     std::vector<std::pair<const ControlTemplate*, QWidget*>> created;
     QWidget* pPreviousTabStop = nullptr;
     for (const ControlTemplate& control : dialog102::kControls) {
-        QRect rect = MapDialogRect(control.rc, units);
-        QWidget* pControl = CreateControl(dialog, control, rect, onDrawItem);
+        QWidget* pControl = CreateControl(dialog, control, MapDialogRect(control.rc, units), onDrawItem);
         if (!pControl)
             continue;
         pControl->setObjectName(QString::fromLatin1(control.pszObjectName));
         pControl->setProperty("controlId", control.nId);
         pControl->setFocusPolicy(FocusPolicyOf(control));
-        if (control.kind == ControlKind::ComboBox)
-            rect.setHeight(pControl->sizeHint().height());
-        pControl->setGeometry(rect);
         if (control.kind == ControlKind::GroupBox)
             pControl->lower();
         if (pControl->focusPolicy() != Qt::NoFocus) {
@@ -185,6 +217,8 @@ std::map<int, QWidget*> CreateDialogControls(QWidget& dialog, const COwnerDrawBu
             controls[control.nId] = pControl;
         created.emplace_back(&control, pControl);
     }
+    // The template's size; a language that needs more room stretches it later.
+    LayOutDialogControls(dialog, DialogLayout{1.0, 1.0, dialog.layoutDirection() == Qt::RightToLeft});
     SetLabelBuddies(created);
     SetGroupBuddies(created);
     return controls;

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 
+#include <cmath>
 #include <cstdlib>
 
 DialogBaseUnits BaseUnitsOf(const QFont& font)
@@ -31,4 +32,28 @@ QRect MapDialogRect(const dialog102::DialogUnitRect& rc, DialogBaseUnits units)
     const int nRight = MulDiv(rc.x + rc.cx, units.cx, 4);
     const int nBottom = MulDiv(rc.y + rc.cy, units.cy, 8);
     return QRect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+}
+
+// A position in dialog units as pixels: exactly as MapDialogRect at scale 1,
+// to the nearest pixel when stretched.
+static int ScaledUnits(int nUnits, int nBase, int nDivisor, double dScale)
+{
+    if (dScale == 1.0)
+        return MulDiv(nUnits, nBase, nDivisor);
+    return static_cast<int>(std::lround(nUnits * nBase * dScale / nDivisor));
+}
+
+QRect MapDialogRect(const dialog102::DialogUnitRect& rc, DialogBaseUnits units, const DialogLayout& layout)
+{
+    const int nLeft = ScaledUnits(rc.x, units.cx, 4, layout.dScaleX);
+    const int nTop = ScaledUnits(rc.y, units.cy, 8, layout.dScaleY);
+    const int nRight = ScaledUnits(rc.x + rc.cx, units.cx, 4, layout.dScaleX);
+    const int nBottom = ScaledUnits(rc.y + rc.cy, units.cy, 8, layout.dScaleY);
+    QRect rect(nLeft, nTop, nRight - nLeft, nBottom - nTop);
+    if (layout.bMirrored) {
+        const auto& dialog = dialog102::kDialogRect;
+        const int nDialogWidth = ScaledUnits(dialog.x + dialog.cx, units.cx, 4, layout.dScaleX);
+        rect.moveLeft(nDialogWidth - nRight);
+    }
+    return rect;
 }

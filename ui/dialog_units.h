@@ -19,3 +19,16 @@ DialogBaseUnits BaseUnitsOf(const QFont& font);
 int MulDiv(int a, int b, int c);
 
 QRect MapDialogRect(const dialog102::DialogUnitRect& rc, DialogBaseUnits units);
+
+// How a dialog stretches its template where its language needs more room
+// than the template gives, and whether it reads right to left. The default,
+// scale 1 left to right, is the template exactly.
+struct DialogLayout {
+    double dScaleX = 1.0;  // dialog units across stretched by this
+    double dScaleY = 1.0;  // and down by this
+    bool bMirrored = false;
+};
+
+// rc on a dialog of the template's size (dialog102::kDialogRect) laid out as
+// layout says: stretched, then mirrored across the dialog's width.
+QRect MapDialogRect(const dialog102::DialogUnitRect& rc, DialogBaseUnits units, const DialogLayout& layout);

@@ -67,7 +67,8 @@ static void DrawFrame(QPainter& painter, int nWidth, int nHeight, QColor clrFram
     painter.fillRect(QRect(nWidth - 1, 0, 1, nHeight), clrFrame);
 }
 
-void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame)
+void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame,
+                     Qt::LayoutDirection direction)
 {
     const int nWidth = rect.width();
     const int nHeight = rect.height();
@@ -95,5 +96,7 @@ void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const Q
         }
         DrawFill(offscreen, nFill, y, nFillHeight, picture);
     }
+    if (direction == Qt::RightToLeft)
+        image = image.mirrored(true, false);
     painter.drawImage(rect.topLeft(), image);
 }

@@ -29,5 +29,7 @@ void DrawLink(QPainter& painter, const QRect& rect, const QString& strCaption, Q
 int ProgressFillWidth(int nWidth, int nPercent);
 
 // Progress bar: at a fill of 0 nothing at all; otherwise a frame in clrFrame
-// around a white interior, filled from the left with the columns of picture.
-void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame);
+// around a white interior, filled with the columns of picture from the left,
+// or from the right in a window that reads right to left (the whole bar mirrored).
+void DrawProgressBar(QPainter& painter, const QRect& rect, int nPercent, const QImage& picture, QColor clrFrame,
+                     Qt::LayoutDirection direction = Qt::LeftToRight);

@@ -69,6 +69,8 @@ void CPathHint::ShowHint(const QString& strPath, const QString& strHint)
         m_pLabel->setObjectName(m_pEdit->objectName() + QStringLiteral("Hint"));
         // Plain text: a path is never read as markup.
         m_pLabel->setTextFormat(Qt::PlainText);
+        // A path reads left to right, as in its field, in every language.
+        m_pLabel->setLayoutDirection(Qt::LeftToRight);
         m_pLabel->setFocusPolicy(Qt::NoFocus);
         PlaceUnderField();
     }

@@ -20,6 +20,8 @@ CRepeatPasswordBox::CRepeatPasswordBox(QWidget* pParent) : QDialog(pParent), m_p
     setWindowTitle(QString::fromStdString(LoadMessage(MSG_TITLE)));
     m_pEdit->setObjectName(QStringLiteral("repeatPasswordEdit"));
     m_pEdit->setEchoMode(QLineEdit::Password);
+    // As the window's password field: left to right in every language.
+    m_pEdit->setLayoutDirection(Qt::LeftToRight);
     // The window's field takes no more than this either: a longer repeat could never match.
     m_pEdit->setValidator(new CPasswordValidator(m_pEdit));
     auto* pLabel = new QLabel(QString::fromStdString(LoadMessage(MSG_REPEAT_PASSWORD_LABEL)), this);
