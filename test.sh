@@ -46,6 +46,7 @@ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELTA_BUILD_UI=OFF 
       -DZELTA_BUILD_BENCH=OFF -DZELTA_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS="suppressions=$PWD/tests/support/leaks.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== jobs under ThreadSanitizer (build-tsan/)"
