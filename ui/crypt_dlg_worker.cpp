@@ -36,6 +36,10 @@ void CCryptDlg::OnDecrypt()
 
 void CCryptDlg::OnStartJob()
 {
+    if (InBatchMode()) {
+        StartBatchJob();
+        return;
+    }
     // Connected here, on the window's thread, before the worker can report
     // anything. The worker's thread object keeps the host and is deleted on
     // this thread once the worker has ended.
@@ -70,6 +74,7 @@ void CCryptDlg::ConnectJobHost(const CWindowJobHost& host)
     connect(&host, &CWindowJobHost::errorShown, this, &CCryptDlg::OnJobError, Qt::BlockingQueuedConnection);
     connect(&host, &CWindowJobHost::decryptAnywayAsked, this, &CCryptDlg::OnAskToDecryptAnyway,
             Qt::BlockingQueuedConnection);
+    connect(&host, &CWindowJobHost::batchResultShown, this, &CCryptDlg::OnBatchResult, Qt::BlockingQueuedConnection);
 }
 
 void CCryptDlg::OnJobProgressStarted()
