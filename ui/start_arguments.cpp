@@ -88,7 +88,7 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
 
 std::string StartUsageText()
 {
-    return LoadMessage(MSG_WINDOW_USAGE);
+    return LoadMessage(MSG_WINDOW_USAGE) + LoadMessage(MSG_WINDOW_USAGE_SOURCES);
 }
 
 bool AnswerHelpOrVersion(int nArgs, const char* const* apszArgs)
