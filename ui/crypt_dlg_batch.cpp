@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -111,7 +112,12 @@ void CCryptDlg::CreateClearButton()
         source.addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     m_pClearSources->setObjectName(QStringLiteral("clearSourcesAction"));
     m_pClearSources->setText(Message(MSG_CLEAR_SOURCES));
-    m_pClearSources->setToolTip(Message(MSG_CLEAR_SOURCES));
+    // The keyboard's way: Delete or Backspace in the field, which holds no text to delete then.
+    m_pClearSources->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    m_pClearSources->setShortcutContext(Qt::WidgetShortcut);
+    m_pClearSources->setToolTip(QString::fromStdString(FormatMessageArgs<MSG_BROWSE_TOOLTIP>(
+        LoadMessage(MSG_CLEAR_SOURCES),
+        QKeySequence(Qt::Key_Delete).toString(QKeySequence::NativeText).toStdString())));
     m_pClearSources->setVisible(false);
     connect(m_pClearSources, &QAction::triggered, this, [this] {
         LeaveBatchMode();
@@ -131,7 +137,10 @@ void CCryptDlg::EnterBatchMode(const QStringList& sources)
     if (sources.size() > kToolTipSources)
         tip << QString::fromStdString(
             FormatMessageArgs<MSG_BATCH_MORE_SOURCES>(static_cast<int>(sources.size() - kToolTipSources)));
-    source.setToolTip(tip.join(QLatin1Char('\n')));
+    // As rich text, escaped: a name that looks like markup is shown as it is.
+    source.setToolTip(QStringLiteral("<p style='white-space:pre'>") +
+                      tip.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                      QStringLiteral("</p>"));
     source.setAccessibleDescription(PrintableNames(sources, sources.size()).join(QLatin1Char('\n')));
     m_pClearSources->setVisible(true);
     m_editDest.SetTakesFolder(true);

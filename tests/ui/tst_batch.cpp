@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -225,10 +226,14 @@ private Q_SLOTS:
     void theFieldListsTheSourcesAndClears()
     {
         auto* pSource = Field("sourceEdit");
-        QVERIFY(Drop(pSource, {Path(kNames[0]), Path(kNames[1])}));
-        const QString strList = Path(kNames[0]) + QLatin1Char('\n') + Path(kNames[1]);
-        QCOMPARE(pSource->toolTip(), strList);
-        QCOMPARE(pSource->accessibleDescription(), strList);
+        QVERIFY(QDir(m_pDir->path()).mkpath(QStringLiteral("in/<b>marked</b>")));
+        QVERIFY(Drop(pSource, {Path(kNames[0]), Path(kNames[1]), Path("in/<b>marked</b>")}));
+        const QStringList names = {Path(kNames[0]), Path(kNames[1]), Path("in/<b>marked</b>")};
+        QCOMPARE(pSource->accessibleDescription(), names.join(QLatin1Char('\n')));
+        // Each name a line, none of them read as markup.
+        QTextDocument tip;
+        tip.setHtml(pSource->toolTip());
+        QCOMPARE(tip.toPlainText(), names.join(QChar(QChar::LineSeparator)));
 
         QAction* pClear = pSource->findChild<QAction*>(QStringLiteral("clearSourcesAction"));
         QVERIFY(pClear && pClear->isVisible());
@@ -237,7 +242,12 @@ private Q_SLOTS:
             if (pTool->defaultAction() == pClear)
                 pButton = pTool;
         QVERIFY(pButton);
-        QCOMPARE(pButton->toolTip(), Message(MSG_CLEAR_SOURCES));
+        QVERIFY(pButton->toolTip().startsWith(Message(MSG_CLEAR_SOURCES)));
+        // The keyboard clears it too.
+        QTest::keyClick(pSource, Qt::Key_Backspace);
+        QVERIFY(!pClear->isVisible());
+        QVERIFY(!pSource->isReadOnly());
+        QVERIFY(Drop(pSource, names));
         QTest::mouseClick(pButton, Qt::LeftButton);
         QVERIFY(!pClear->isVisible());
         QVERIFY(!pSource->isReadOnly());
