@@ -156,7 +156,7 @@ void CCryptDlg::OnInitDialog()
     m_hintDest.Attach(Control<QLineEdit>(*this, IDC_DEST));
     m_editSource.SetTakesSeveral(true);
     connect(&m_editSource, &CDropEdit::pathsDropped, this, &CCryptDlg::SetSources);
-    CreateClearButton();
+    CreateSourceButtons();
 
     OnSetCursor(this);
     for (const auto& [nId, pControl] : m_controls)

@@ -170,7 +170,9 @@ private:
     // sources there are, read-only, and lists them in its tooltip and for a
     // screen reader; the destination is a folder; the clear button beside the
     // source returns to a single editable path.
-    void CreateClearButton();
+    // The clear button, and the one that chooses a source folder.
+    void CreateSourceButtons();
+    void OnBrowseSourceFolder();
     void EnterBatchMode(const QStringList& sources);
     void LeaveBatchMode();
     void ShowBatchCaptions(bool bBatch);

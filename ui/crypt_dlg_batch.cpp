@@ -103,11 +103,17 @@ void CCryptDlg::SetSources(const QStringList& sources)
     Field(*this, IDC_SOURCE).setText(sources.first());
 }
 
-void CCryptDlg::CreateClearButton()
+void CCryptDlg::CreateSourceButtons()
 {
     // Inside the field, at its end, where a search field has its own: the
-    // template stays as it is.
+    // template stays as it is. The open dialog chooses files; a folder is
+    // chosen here.
     auto& source = Field(*this, IDC_SOURCE);
+    QAction* pFolder = source.addAction(style()->standardIcon(QStyle::SP_DirOpenIcon), QLineEdit::TrailingPosition);
+    pFolder->setObjectName(QStringLiteral("chooseSourceFolderAction"));
+    pFolder->setText(Message(MSG_CHOOSE_SOURCE_FOLDER));
+    pFolder->setToolTip(Message(MSG_CHOOSE_SOURCE_FOLDER));
+    connect(pFolder, &QAction::triggered, this, &CCryptDlg::OnBrowseSourceFolder);
     m_pClearSources =
         source.addAction(style()->standardIcon(QStyle::SP_LineEditClearButton), QLineEdit::TrailingPosition);
     m_pClearSources->setObjectName(QStringLiteral("clearSourcesAction"));
@@ -123,6 +129,13 @@ void CCryptDlg::CreateClearButton()
         LeaveBatchMode();
         GetDlgItem(IDC_SOURCE)->setFocus();
     });
+}
+
+void CCryptDlg::OnBrowseSourceFolder()
+{
+    const QString strFolder = QFileDialog::getExistingDirectory(this, Message(MSG_CHOOSE_SOURCE_FOLDER));
+    if (!strFolder.isEmpty())
+        SetSources({strFolder});
 }
 
 void CCryptDlg::EnterBatchMode(const QStringList& sources)

@@ -237,13 +237,11 @@ private Q_SLOTS:
 
         QAction* pClear = pSource->findChild<QAction*>(QStringLiteral("clearSourcesAction"));
         QVERIFY(pClear && pClear->isVisible());
-        QToolButton* pButton = nullptr;
-        for (QToolButton* pTool : pSource->findChildren<QToolButton*>())
-            if (pTool->defaultAction() == pClear)
-                pButton = pTool;
+        QToolButton* pButton = ButtonOf(pSource, "clearSourcesAction");
         QVERIFY(pButton);
         QVERIFY(pButton->toolTip().startsWith(Message(MSG_CLEAR_SOURCES)));
         // The keyboard clears it too.
+        pSource->setFocus();
         QTest::keyClick(pSource, Qt::Key_Backspace);
         QVERIFY(!pClear->isVisible());
         QVERIFY(!pSource->isReadOnly());
@@ -261,7 +259,42 @@ private Q_SLOTS:
         QVERIFY(!Drop(Field("destEdit"), {Path("out")}));
     }
 
+    // The folder button inside the source field chooses a folder: a batch of one.
+    void aFolderChosenMakesABatch()
+    {
+        QToolButton* pButton = ButtonOf(Field("sourceEdit"), "chooseSourceFolderAction");
+        QVERIFY(pButton && pButton->isVisible());
+        QCOMPARE(pButton->toolTip(), Message(MSG_CHOOSE_SOURCE_FOLDER));
+        bool bChosen = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (bChosen || !pFiles || !pFiles->isVisible())
+                return;
+            bChosen = true;
+            QCOMPARE(pFiles->fileMode(), QFileDialog::Directory);
+            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path("in"));
+            QTimer::singleShot(0, pFiles, [pFiles] { static_cast<QDialog*>(pFiles)->accept(); });
+        });
+        answerer.start(10);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QVERIFY(bChosen);
+        QCOMPARE(Field("sourceEdit")->text(), CountText(1));
+        QCOMPARE(Field("sourceEdit")->accessibleDescription(), Path("in"));
+        QCOMPARE(Field("destEdit")->text(), m_pDir->path());
+    }
+
 private:
+    // The button inside pField that stands for its action named pszAction.
+    static QToolButton* ButtonOf(QLineEdit* pField, const char* pszAction)
+    {
+        auto* pAction = pField->findChild<QAction*>(QString::fromLatin1(pszAction));
+        for (QToolButton* pTool : pField->findChildren<QToolButton*>())
+            if (pAction && pTool->defaultAction() == pAction)
+                return pTool;
+        return nullptr;
+    }
+
     static constexpr const char* kNames[] = {"in/one.txt", "in/two words.txt", "in/three.txt"};
 
     QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
