@@ -178,24 +178,25 @@ private Q_SLOTS:
         QCOMPARE(pSource->text(), answer == Qt::CopyAction ? Path("first.txt") : QString::fromLatin1(kUntouched));
     }
 
-    // The drop looks again: a file that became a folder after the drag entered is refused.
+    // The drop looks again: a file that became a folder after the drag entered
+    // is refused (on the destination field: on the source field a folder makes a batch).
     void aFileThatBecameAFolderBeforeTheDropIsRefused()
     {
         const QString strPath = Path("changing");
         QVERIFY(WriteFile(strPath, "4"));
-        auto* pSource = FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
+        auto* pDest = FindControl<QLineEdit>(*m_pDlg, "destEdit");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(strPath)});
-        const QPointF ptCentre = QRectF(pSource->rect()).center();
+        const QPointF ptCentre = QRectF(pDest->rect()).center();
         QDragEnterEvent enter(ptCentre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pSource, &enter);
+        QApplication::sendEvent(pDest, &enter);
         QVERIFY(enter.isAccepted());
         QVERIFY(QFile::remove(strPath));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("changing")));
         QDropEvent drop(ptCentre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pSource, &drop);
+        QApplication::sendEvent(pDest, &drop);
         QVERIFY(!drop.isAccepted());
-        QCOMPARE(pSource->text(), QString::fromLatin1(kUntouched));
+        QCOMPARE(pDest->text(), QString::fromLatin1(kUntouched));
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("changing")));
     }
 
