@@ -150,7 +150,8 @@ void CCryptDlg::EnterBatchMode(const QStringList& sources)
     if (sources.size() > kToolTipSources)
         tip << QString::fromStdString(
             FormatMessageArgs<MSG_BATCH_MORE_SOURCES>(static_cast<int>(sources.size() - kToolTipSources)));
-    // As rich text, escaped: a name that looks like markup is shown as it is.
+    // As rich text, escaped, a name a line: a name that looks like markup is
+    // shown as it is, and none is wrapped.
     source.setToolTip(QStringLiteral("<p style='white-space:pre'>") +
                       tip.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                       QStringLiteral("</p>"));

@@ -233,7 +233,7 @@ private Q_SLOTS:
         // Each name a line, none of them read as markup.
         QTextDocument tip;
         tip.setHtml(pSource->toolTip());
-        QCOMPARE(tip.toPlainText(), names.join(QLatin1Char('\n')));
+        QCOMPARE(tip.toPlainText().replace(QChar::Nbsp, QLatin1Char(' ')), names.join(QLatin1Char('\n')));
 
         QAction* pClear = pSource->findChild<QAction*>(QStringLiteral("clearSourcesAction"));
         QVERIFY(pClear && pClear->isVisible());
