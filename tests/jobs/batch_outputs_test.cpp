@@ -31,6 +31,7 @@ TEST_P(BatchOutputsTest, CountsWhatTheBatchWouldReplace)
         ASSERT_EQ(::mkdir((folder / pszFolder).c_str(), 0755), 0);
     for (const char* pszFile : {"in/a.txt", "in/b.txt", "in/tree/c.txt", "in/tree/deeper/d.txt", "in/e.enc"})
         WriteFile(folder / pszFile, PatternBytes(10));
+    WriteFile(folder / "in/tree/f.enc", ReadFile(TestDataPath("vectors/m0-type4.enc")));
     for (const std::string& strName : c.existing) {
         if (strName.ends_with("-link"))
             ASSERT_EQ(::symlink("nowhere", (folder / ("out/" + strName.substr(0, strName.size() - 5))).c_str()), 0);
@@ -57,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExistingCase{"DanglingLinkCounts", kEncrypt, {"in/a.txt"}, {"a.txt.enc-link"}, 1},
         ExistingCase{"InsideFolders", kEncrypt, {"in/tree"}, {"tree/c.txt.enc", "tree/deeper/d.txt.enc"}, 2},
         ExistingCase{"FolderOutputOfAnotherDirectionLeftOut", kEncrypt, {"in/tree"}, {"tree/c.txt"}, 0},
-        ExistingCase{"DecryptingTakesEncAway", kDecrypt, {"in/e.enc"}, {"e"}, 1}),
+        ExistingCase{"DecryptingTakesEncAway", kDecrypt, {"in/e.enc"}, {"e"}, 1},
+        // Inside a folder, a file without a trailer is skipped, not replaced.
+        ExistingCase{
+            "DecryptingATreeCountsEncryptedFilesOnly", kDecrypt, {"in/tree"}, {"tree/c.txt.dec", "tree/f"}, 1}),
     [](const ::testing::TestParamInfo<ExistingCase>& row) { return std::string(row.param.pszName); });
 
 // A source is never replaced, whatever the answer: it is not asked about.
