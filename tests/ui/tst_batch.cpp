@@ -2,8 +2,10 @@
 // destination folder, through the real fields, buttons and boxes.
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
@@ -240,6 +242,7 @@ private Q_SLOTS:
         QToolButton* pButton = ButtonOf(pSource, "clearSourcesAction");
         QVERIFY(pButton);
         QVERIFY(pButton->toolTip().startsWith(Message(MSG_CLEAR_SOURCES)));
+        QCOMPARE(QAccessible::queryAccessibleInterface(pButton)->text(QAccessible::Name), Message(MSG_CLEAR_SOURCES));
         // The keyboard clears it too.
         pSource->setFocus();
         QTest::keyClick(pSource, Qt::Key_Backspace);
@@ -257,6 +260,26 @@ private Q_SLOTS:
         QCOMPARE(pSource->text(), Path(kNames[2]));
         QCOMPARE(Field("destEdit")->text(), Path(kNames[2]) + QStringLiteral(".enc"));
         QVERIFY(!Drop(Field("destEdit"), {Path("out")}));
+    }
+
+    // "Open the destination when done" opens the folder once, not each file.
+    void theFolderOpensOnceWhenDone()
+    {
+        QList<QUrl> opened;
+        m_pDlg->SetUrlOpener([&opened](const QUrl& url, const OpenResult& onResult) {
+            opened << url;
+            onResult(true);
+        });
+        m_pDlg->SetSources({Path(kNames[0]), Path(kNames[1])});
+        ReplaceText(Field("destEdit"), Path("out"));
+        ReplaceText(Field("passwordEdit"), QStringLiteral("pw"));
+        FindControl<QCheckBox>(*m_pDlg, "runAfterCheck")->setChecked(true);
+        CMessageBoxAnswerer answerer;
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QTRY_COMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(Path("out"))});
+        QCOMPARE(answerer.Boxes().front().strText, ResultText(2, 0, 0));
     }
 
     // The folder button inside the source field chooses a folder: a batch of one.
