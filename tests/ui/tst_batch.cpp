@@ -288,23 +288,13 @@ private Q_SLOTS:
         QToolButton* pButton = ButtonOf(Field("sourceEdit"), "chooseSourceFolderAction");
         QVERIFY(pButton && pButton->isVisible());
         QCOMPARE(pButton->toolTip(), Message(MSG_CHOOSE_SOURCE_FOLDER));
-        bool bChosen = false;
-        QTimer answerer;
-        connect(&answerer, &QTimer::timeout, this, [&] {
-            auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (bChosen || !pFiles || !pFiles->isVisible())
-                return;
-            bChosen = true;
-            QCOMPARE(pFiles->fileMode(), QFileDialog::Directory);
-            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Path("in"));
-            QTimer::singleShot(0, pFiles, [pFiles] { static_cast<QDialog*>(pFiles)->accept(); });
-        });
-        answerer.start(10);
-        QTest::mouseClick(pButton, Qt::LeftButton);
-        QVERIFY(bChosen);
+        ChooseFolderWith(pButton, Path("in"));
         QCOMPARE(Field("sourceEdit")->text(), CountText(1));
         QCOMPARE(Field("sourceEdit")->accessibleDescription(), Path("in"));
         QCOMPARE(Field("destEdit")->text(), m_pDir->path());
+        // In a batch the destination's button chooses a folder too.
+        ChooseFolderWith(FindControl<QWidget>(*m_pDlg, "destBrowseButton"), Path("out"));
+        QCOMPARE(Field("destEdit")->text(), Path("out"));
     }
 
 private:
@@ -323,6 +313,25 @@ private:
     QLineEdit* Field(const char* pszName) const { return FindControl<QLineEdit>(*m_pDlg, pszName); }
     QString Path(const QString& strName) const { return m_pDir->path() + QLatin1Char('/') + strName; }
     QString Path(const char* pszName) const { return Path(QString::fromUtf8(pszName)); }
+
+    // Presses pButton and chooses strFolder in the folder dialog it opens.
+    void ChooseFolderWith(QWidget* pButton, const QString& strFolder)
+    {
+        bool bChosen = false;
+        QTimer answerer;
+        connect(&answerer, &QTimer::timeout, this, [&] {
+            auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (bChosen || !pFiles || !pFiles->isVisible())
+                return;
+            bChosen = true;
+            QCOMPARE(pFiles->fileMode(), QFileDialog::Directory);
+            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(strFolder);
+            QTimer::singleShot(0, pFiles, [pFiles] { static_cast<QDialog*>(pFiles)->accept(); });
+        });
+        answerer.start(10);
+        QTest::mouseClick(pButton, Qt::LeftButton);
+        QVERIFY(bChosen);
+    }
 
     // Presses the source's browse button and chooses the files in the dialog
     // it opens, typed as a person types several names there.
