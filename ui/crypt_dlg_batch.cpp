@@ -7,8 +7,6 @@
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QStyle>
 
 #include "base/printable_name.h"
@@ -18,6 +16,7 @@
 #include "res/dialog_102.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
+#include "ui/batch_result_box.h"
 #include "ui/crypt_dlg.h"
 #include "ui/message_box.h"
 #include "ui/window_batch_host.h"
@@ -29,8 +28,6 @@ namespace {
 
 // The tooltip lists this many sources at most; a screen reader gets them all.
 constexpr qsizetype kToolTipSources = 25;
-// The result box lists this many files that were not done; its details all of them.
-constexpr qsizetype kResultLines = 12;
 
 QString Message(int nId)
 {
@@ -277,20 +274,5 @@ JobOutcome CCryptDlg::BatchThreadProc(const BatchSettings& settings, bool bOpenF
 void CCryptDlg::OnBatchResult(int nDone, int nSkipped, int nFailed, const QStringList& notDone)
 {
     WithdrawStopQuestion();
-    QString strText = QString::fromStdString(FormatMessageArgs<MSG_BATCH_RESULT>(nDone, nSkipped, nFailed));
-    if (!notDone.isEmpty()) {
-        strText += QStringLiteral("\n\n") + Message(MSG_BATCH_NOT_DONE) + QLatin1Char('\n') +
-                   notDone.mid(0, kResultLines).join(QLatin1Char('\n'));
-        if (notDone.size() > kResultLines)
-            strText += QLatin1Char('\n') + QString::fromStdString(FormatMessageArgs<MSG_BATCH_MORE_IN_DETAILS>(
-                                               static_cast<int>(notDone.size() - kResultLines)));
-    }
-    QMessageBox box(nFailed > 0 ? QMessageBox::Critical : QMessageBox::Warning, Message(MSG_TITLE), strText,
-                    QMessageBox::Ok, this);
-    box.setObjectName(QStringLiteral("batchResultBox"));
-    box.setTextFormat(Qt::PlainText);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (notDone.size() > kResultLines)
-        box.setDetailedText(notDone.join(QLatin1Char('\n')));
-    box.exec();
+    ShowBatchResultBox(this, nDone, nSkipped, nFailed, notDone);
 }
