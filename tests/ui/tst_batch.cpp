@@ -24,6 +24,7 @@
 #include "base/printable_name.h"
 #include "res/message_ids.h"
 #include "res/messages.h"
+#include "ui/batch_result_box.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
 
@@ -280,6 +281,25 @@ private Q_SLOTS:
         QTRY_VERIFY(!m_pDlg->IsBusy());
         QTRY_COMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(Path("out"))});
         QCOMPARE(answerer.Boxes().front().strText, ResultText(2, 0, 0));
+    }
+
+    // A long list: its first lines in the box, all of them in its details.
+    void theResultBoxKeepsALongListInItsDetails()
+    {
+        QStringList notDone;
+        for (int i = 0; i < 30; ++i)
+            notDone << QStringLiteral("/data/file %1: why").arg(i);
+        QString strDetails;
+        CMessageBoxAnswerer answerer([&strDetails](QMessageBox& box) { strDetails = box.detailedText(); });
+        ShowBatchResultBox(m_pDlg, 5, 0, 30, notDone);
+        QCOMPARE(answerer.Boxes().size(), size_t{1});
+        const QString strText = answerer.Boxes().front().strText;
+        QVERIFY(strText.startsWith(ResultText(5, 0, 30)));
+        QVERIFY(strText.contains(notDone[11] + QLatin1Char('\n')));
+        QVERIFY(!strText.contains(notDone[12]));
+        QVERIFY(strText.endsWith(QString::fromStdString(FormatMessageArgs<MSG_BATCH_MORE_IN_DETAILS>(18))));
+        QCOMPARE(strDetails, notDone.join(QLatin1Char('\n')));
+        QCOMPARE(answerer.Boxes().front().icon, QMessageBox::Critical);
     }
 
     // The folder button inside the source field chooses a folder: a batch of one.
