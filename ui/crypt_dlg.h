@@ -174,6 +174,10 @@ private:
     void CreateSourceButtons();
     void OnBrowseSourceFolder();
     void EnterBatchMode(const QStringList& sources);
+    // A folder typed into the source field is worked through at the start, as
+    // a dropped one would be (not while it is typed: every folder on the way
+    // to a file would make a batch).
+    void TakeTypedFolderAsBatch();
     void LeaveBatchMode();
     void ShowBatchCaptions(bool bBatch);
     // Suggests the first source's folder, unless the user has typed, picked or dropped one.

@@ -100,6 +100,15 @@ void CCryptDlg::SetSources(const QStringList& sources)
     Field(*this, IDC_SOURCE).setText(sources.first());
 }
 
+void CCryptDlg::TakeTypedFolderAsBatch()
+{
+    if (InBatchMode() || m_settings.strSource.empty())
+        return;
+    const QString strSource = QString::fromStdString(m_settings.strSource);
+    if (IsFolder(strSource))
+        EnterBatchMode({QFileInfo(strSource).absoluteFilePath()});
+}
+
 void CCryptDlg::CreateSourceButtons()
 {
     // Inside the field, at its end, where a search field has its own: the

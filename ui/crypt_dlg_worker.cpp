@@ -22,6 +22,7 @@ void CCryptDlg::OnEncrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Encrypt;
+    TakeTypedFolderAsBatch();
     if (ConfirmStart())
         PostCommand(ID_START_JOB);
 }
@@ -30,6 +31,7 @@ void CCryptDlg::OnDecrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Decrypt;
+    TakeTypedFolderAsBatch();
     if (ConfirmStart())
         PostCommand(ID_START_JOB);
 }

@@ -283,6 +283,25 @@ private Q_SLOTS:
         QCOMPARE(answerer.Boxes().front().strText, ResultText(2, 0, 0));
     }
 
+    // A folder typed into the field is worked through when a start button is
+    // pressed, into the folder it is in.
+    void aTypedFolderIsABatchAtTheStart()
+    {
+        ReplaceText(Field("sourceEdit"), Path("in"));
+        QVERIFY(!Field("sourceEdit")->isReadOnly());
+        QCOMPARE(Field("destEdit")->text(), QString());
+        ReplaceText(Field("passwordEdit"), QStringLiteral("pw"));
+        CMessageBoxAnswerer answerer;
+        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "encryptButton"), Qt::LeftButton);
+        QVERIFY(answerer.WaitForBoxes(1));
+        QTRY_VERIFY(!m_pDlg->IsBusy());
+        QCOMPARE(answerer.Boxes().back().strText, ResultText(3, 0, 0));
+        QCOMPARE(Field("sourceEdit")->text(), CountText(1));
+        QCOMPARE(Field("destEdit")->text(), m_pDir->path());
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(ReadAll(Path(kNames[i]) + QStringLiteral(".enc")).size() > Contents(i).size());
+    }
+
     // A long list: its first lines in the box, all of them in its details.
     void theResultBoxKeepsALongListInItsDetails()
     {
