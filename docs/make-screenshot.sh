@@ -8,6 +8,7 @@
 #   docs/window-repeat.png  the password asked again before encrypting
 #   docs/window-replace.png the question before a destination that exists is replaced
 #   docs/window-tooltip.png the tooltip of method 2
+#   docs/window-batch.png   holding three sources, the source field's tooltip listing them
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build -G Ninja -DZELTA_BUILD_BENCH=OFF -DZELTA_BUILD_TESTS=ON >/dev/null
@@ -22,3 +23,4 @@ build/ui_screenshot --dark docs/window-dark.png
 build/ui_screenshot --repeat docs/window-repeat.png
 build/ui_screenshot --replace docs/window-replace.png
 build/ui_screenshot --tooltip docs/window-tooltip.png
+build/ui_screenshot --batch docs/window-batch.png

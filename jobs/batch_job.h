@@ -109,3 +109,10 @@ protected:
 // asks for the password opens it first, so that nobody types it for nothing.
 // An empty JobError, or MSG_DEST_FOLDER_UNUSABLE with the reason.
 JobError OpenBatchFolder(IFileLayer& layer, const std::string& strFolder, int& nFolder);
+
+// How many of the files the batch would write exist already (a file, a folder,
+// a link even when dangling), for a front end that asks once whether to replace
+// them all; the batch's own sources are never counted, since none is ever
+// replaced. Works through folders as the batch would; 0 when the folder
+// cannot be used.
+int CountExistingBatchOutputs(const BatchSettings& settings, IFileLayer& layer);

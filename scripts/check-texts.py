@@ -27,6 +27,8 @@ FOLDERS = ("cli", "ui")
 ALLOWED = {
     # The group header of a .desktop file, read from a dropped link.
     ("ui/link_targets.cpp", "[Desktop Entry]"),
+    # The markup that keeps each source on a line of its own in a tooltip.
+    ("ui/crypt_dlg_batch.cpp", "<p style='white-space:pre'>"),
 }
 
 PROSE = re.compile(

@@ -56,7 +56,9 @@ void CCryptApp::RunMainDialog(const QStringList& arguments)
     }
 
     CCryptDlg dlg;
-    dlg.SetStartPaths(paths.strSource.toStdString(), paths.strDest.toStdString());
+    dlg.SetStartSources(paths.sources, paths.strDest.toStdString());
+    if (paths.button != StartButton::Follow)
+        dlg.ChooseStartButton(paths.button == StartButton::Encrypt ? Direction::Encrypt : Direction::Decrypt);
     m_pMainWnd = &dlg;
     dlg.DoModal();
     m_pMainWnd = nullptr;

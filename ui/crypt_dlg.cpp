@@ -157,6 +157,9 @@ void CCryptDlg::OnInitDialog()
     m_editDest.SubclassDlgItem(Control<QLineEdit>(*this, IDC_DEST));
     m_hintSource.Attach(Control<QLineEdit>(*this, IDC_SOURCE));
     m_hintDest.Attach(Control<QLineEdit>(*this, IDC_DEST));
+    m_editSource.SetTakesSeveral(true);
+    connect(&m_editSource, &CDropEdit::pathsDropped, this, &CCryptDlg::SetSources);
+    CreateSourceButtons();
 
     OnSetCursor(this);
     for (const auto& [nId, pControl] : m_controls)
@@ -256,7 +259,9 @@ std::vector<QRadioButton*> CCryptDlg::MethodGroup() const
 
 void CCryptDlg::DoDataExchange(CDataExchange& dx)
 {
-    DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_settings.strSource);
+    // A batch's field says how many sources it holds: none of them is a path.
+    if (!InBatchMode())
+        DDX_Text(dx, Control<QLineEdit>(*this, IDC_SOURCE), m_settings.strSource);
     DDX_Text(dx, Control<QLineEdit>(*this, IDC_DEST), m_settings.strDest);
     DDX_Text(dx, Control<QLineEdit>(*this, IDC_PASSWORD), m_settings.strPassword);
     DDX_TypeList(dx, Control<QComboBox>(*this, IDC_TYPE), m_settings.type);
@@ -288,16 +293,20 @@ void CCryptDlg::OnCommand(int nId)
 void CCryptDlg::OnBrowseSource()
 {
     UpdateData(true);
-    const QString strPath = QFileDialog::getOpenFileName(this, Message(MSG_OPEN_SOURCE), QString(),
-                                                         FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
-    if (strPath.isEmpty())
+    // Several files chosen at once make a batch.
+    const QStringList paths = QFileDialog::getOpenFileNames(this, Message(MSG_OPEN_SOURCE), QString(),
+                                                            FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));
+    if (paths.isEmpty())
         return;
-    m_settings.strSource = strPath.toStdString();
-    UpdateData(false);
+    SetSources(paths);
 }
 
 void CCryptDlg::OnBrowseDest()
 {
+    if (InBatchMode()) {
+        OnBrowseDestFolder();
+        return;
+    }
     UpdateData(true);
     const QString strPath = QFileDialog::getSaveFileName(this, Message(MSG_SAVE_DEST), QString(),
                                                          FileDialogFilter(LoadMessage(MSG_FILE_FILTER)));

@@ -17,6 +17,7 @@
 #include <QIcon>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -34,6 +35,7 @@
 
 class QMessageBox;
 class QPainter;
+class QAction;
 class QRadioButton;
 class QUrl;
 class CWindowJobHost;
@@ -58,6 +60,17 @@ public:
     // Fills the two file fields as the program was asked to at its start
     // (empty: left empty) and gives the focus to the first field still empty.
     void SetStartPaths(const std::string& strSource, const std::string& strDest);
+    // The same for the sources given (absolute): one file as above; several,
+    // or a folder, make a batch, with strDest (when given) its folder.
+    void SetStartSources(const QStringList& sources, const std::string& strDest);
+    // The start button that Enter presses, as the command line chose it.
+    void ChooseStartButton(Direction direction);
+
+    // Sources chosen by a drop or the file dialog: several, or a folder, make a
+    // batch (one password, one destination folder); one file is the
+    // single-file window again.
+    void SetSources(const QStringList& sources);
+    bool InBatchMode() const { return !m_batchSources.isEmpty(); }
 
     // The control with id nId (as in template 102), or null.
     QWidget* GetDlgItem(int nId) const;
@@ -152,6 +165,33 @@ private:
 
     void OnBrowseSource();
     void OnBrowseDest();
+
+    // Batch mode (ui/crypt_dlg_batch.cpp): the source field says how many
+    // sources there are, read-only, and lists them in its tooltip and for a
+    // screen reader; the destination is a folder; the clear button beside the
+    // source returns to a single editable path.
+    // The clear button, and the one that chooses a source folder.
+    void CreateSourceButtons();
+    void OnBrowseSourceFolder();
+    void EnterBatchMode(const QStringList& sources);
+    // A folder typed into the source field is worked through at the start, as
+    // a dropped one would be (not while it is typed: every folder on the way
+    // to a file would make a batch).
+    void TakeTypedFolderAsBatch();
+    void LeaveBatchMode();
+    void ShowBatchCaptions(bool bBatch);
+    // Suggests the first source's folder, unless the user has typed, picked or dropped one.
+    void SuggestDestFolder();
+    void OnBrowseDestFolder();
+    // Before a batch: the folder usable, the password twice when encrypting,
+    // then one question for all the outputs that exist already.
+    bool ConfirmBatchStart();
+    BatchSettings BatchSettingsNow() const;
+    void StartBatchJob();
+    // With bOpenFolder, the folder opens in the user's file manager at the end.
+    static JobOutcome BatchThreadProc(const BatchSettings& settings, bool bOpenFolder, CWindowJobHost& host,
+                                      std::atomic<bool>& bBusy, const CStopRequest& stop);
+    void OnBatchResult(int nDone, int nSkipped, int nFailed, const QStringList& notDone);
     void OnRefreshControls();
 
     // The source field names another file: when its trailer records a type and
@@ -201,6 +241,12 @@ private:
     // What the window last put into the destination field; the field still
     // holding it (or nothing) is the window's to change.
     QString m_strSuggestedDest;
+
+    // The sources of a batch, absolute; empty: the window works on one file.
+    QStringList m_batchSources;
+    // The user's answer to the question about outputs that exist already.
+    bool m_bReplaceBatchOutputs = false;
+    QAction* m_pClearSources = nullptr;  // inside the source field, in batch mode
 
     std::map<int, QWidget*> m_controls;
     UrlOpener m_openUrl;

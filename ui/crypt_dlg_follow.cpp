@@ -25,6 +25,9 @@ void CCryptDlg::OnSourceChanged(const QString& strText)
 {
     // Called for a new name only: the window loading the same text into the
     // field again leaves alone what the user chose after the file had set it.
+    // A batch's count is no name: the batch has followed its first source.
+    if (InBatchMode())
+        return;
     const std::string strPath = strText.toStdString();
     // A regular file only, and only a few bytes at its end and its start: a name
     // being typed, a huge file or a FIFO never holds the window up.

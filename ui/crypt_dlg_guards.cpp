@@ -31,6 +31,8 @@ bool CCryptDlg::ConfirmStart()
     // A file that appears at the destination meanwhile is kept, unless the user
     // said to replace what is there.
     m_settings.bKeepExisting = true;
+    if (InBatchMode())
+        return ConfirmBatchStart();
     // A start while a job runs ends without a word, and the job says itself why
     // it refuses to start: neither is worth a question first.
     if (IsBusy() || CheckJobSettings(m_settings, PosixFileLayer()).nMessageId != 0)

@@ -22,6 +22,7 @@ void CCryptDlg::OnEncrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Encrypt;
+    TakeTypedFolderAsBatch();
     if (ConfirmStart())
         PostCommand(ID_START_JOB);
 }
@@ -30,12 +31,17 @@ void CCryptDlg::OnDecrypt()
 {
     UpdateData(true);
     m_settings.direction = Direction::Decrypt;
+    TakeTypedFolderAsBatch();
     if (ConfirmStart())
         PostCommand(ID_START_JOB);
 }
 
 void CCryptDlg::OnStartJob()
 {
+    if (InBatchMode()) {
+        StartBatchJob();
+        return;
+    }
     // Connected here, on the window's thread, before the worker can report
     // anything. The worker's thread object keeps the host and is deleted on
     // this thread once the worker has ended.
@@ -70,6 +76,7 @@ void CCryptDlg::ConnectJobHost(const CWindowJobHost& host)
     connect(&host, &CWindowJobHost::errorShown, this, &CCryptDlg::OnJobError, Qt::BlockingQueuedConnection);
     connect(&host, &CWindowJobHost::decryptAnywayAsked, this, &CCryptDlg::OnAskToDecryptAnyway,
             Qt::BlockingQueuedConnection);
+    connect(&host, &CWindowJobHost::batchResultShown, this, &CCryptDlg::OnBatchResult, Qt::BlockingQueuedConnection);
 }
 
 void CCryptDlg::OnJobProgressStarted()

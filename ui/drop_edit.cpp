@@ -10,16 +10,33 @@
 
 #include "ui/link_targets.h"
 
-// The first local file among the dropped items; the rest are not looked at.
-static QString FirstDroppedFile(const QMimeData& data)
+// The local files among the dropped items.
+static QStringList DroppedFiles(const QMimeData& data)
 {
+    QStringList files;
     if (!data.hasUrls())
-        return {};
+        return files;
     for (const QUrl& url : data.urls()) {
         if (url.isLocalFile())
-            return url.toLocalFile();
+            files << url.toLocalFile();
     }
-    return {};
+    return files;
+}
+
+// A link or a link entry stands for its target.
+static QString FollowedOnce(const QString& strPath)
+{
+    const QString strTarget = CDropEdit::ResolveShortcut(strPath);
+    return strTarget.isEmpty() ? strPath : strTarget;
+}
+
+// 0 when strPath names nothing that can be read.
+static mode_t FileTypeAt(const QString& strPath)
+{
+    struct stat status {};
+    if (strPath.isEmpty() || ::stat(QFile::encodeName(strPath).constData(), &status) != 0)
+        return 0;
+    return status.st_mode & S_IFMT;
 }
 
 CDropEdit::CDropEdit() = default;
@@ -65,7 +82,8 @@ bool CDropEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
     switch (pEvent->type()) {
     case QEvent::DragEnter: {
         auto* pDrag = static_cast<QDragEnterEvent*>(pEvent);
-        m_bDragTaken = pDrag->mimeData() && !TakenPath(*pDrag->mimeData()).isEmpty();
+        m_bDragTaken = pDrag->mimeData() &&
+                       (!TakenPath(*pDrag->mimeData()).isEmpty() || !TakenPaths(*pDrag->mimeData()).isEmpty());
         AnswerAsCopy(*pDrag, m_bDragTaken);
         return true;
     }
@@ -83,22 +101,40 @@ bool CDropEdit::eventFilter(QObject* pWatched, QEvent* pEvent)
 // drag entered.
 void CDropEdit::OnDropFiles(QDropEvent& drop)
 {
-    const QString strPath = drop.mimeData() ? TakenPath(*drop.mimeData()) : QString();
-    if (AnswerAsCopy(drop, !strPath.isEmpty()))
+    const QStringList paths = drop.mimeData() ? TakenPaths(*drop.mimeData()) : QStringList();
+    const QString strPath = paths.isEmpty() && drop.mimeData() ? TakenPath(*drop.mimeData()) : QString();
+    if (!AnswerAsCopy(drop, !paths.isEmpty() || !strPath.isEmpty()))
+        return;
+    if (!paths.isEmpty())
+        emit pathsDropped(paths);
+    else if (m_bTakesSeveral)
+        emit pathsDropped({strPath});
+    else
         m_pEdit->setText(strPath);
 }
 
+// The first local file of the drop; the items after it are not looked at.
 QString CDropEdit::TakenPath(const QMimeData& data) const
 {
-    QString strPath = FirstDroppedFile(data);
-    const QString strTarget = ResolveShortcut(strPath);
-    if (!strTarget.isEmpty())
-        strPath = strTarget;
-    if (strPath.isEmpty())
-        return {};
+    const QStringList files = DroppedFiles(data);
+    const QString strPath = files.isEmpty() ? QString() : FollowedOnce(files.first());
+    const mode_t type = FileTypeAt(strPath);
+    return type == S_IFREG || (m_bTakesFolder && type == S_IFDIR) ? strPath : QString();
+}
 
-    struct stat status {};
-    if (::stat(QFile::encodeName(strPath).constData(), &status) != 0)
+QStringList CDropEdit::TakenPaths(const QMimeData& data) const
+{
+    if (!m_bTakesSeveral)
         return {};
-    return S_ISREG(status.st_mode) ? strPath : QString();
+    QStringList paths;
+    bool bFolder = false;
+    for (const QString& strFile : DroppedFiles(data)) {
+        const QString strPath = FollowedOnce(strFile);
+        const mode_t type = FileTypeAt(strPath);
+        if (type != S_IFREG && type != S_IFDIR)
+            continue;
+        bFolder = bFolder || type == S_IFDIR;
+        paths << strPath;
+    }
+    return paths.size() > 1 || bFolder ? paths : QStringList();
 }

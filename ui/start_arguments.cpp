@@ -9,10 +9,40 @@
 #include "res/message_ids.h"
 #include "res/messages.h"
 
+namespace {
+
+// The option that makes every file a source, or none.
+enum class SourcesOption { None, Encrypt, Decrypt, Files };
+
+SourcesOption SourcesOptionOf(const QString& strArg)
+{
+    if (strArg == QLatin1String("--encrypt"))
+        return SourcesOption::Encrypt;
+    if (strArg == QLatin1String("--decrypt"))
+        return SourcesOption::Decrypt;
+    if (strArg == QLatin1String("--files"))
+        return SourcesOption::Files;
+    return SourcesOption::None;
+}
+
+StartButton ButtonOf(SourcesOption option)
+{
+    switch (option) {
+    case SourcesOption::Encrypt: return StartButton::Encrypt;
+    case SourcesOption::Decrypt: return StartButton::Decrypt;
+    case SourcesOption::None:
+    case SourcesOption::Files: break;
+    }
+    return StartButton::Follow;
+}
+
+}  // namespace
+
 StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths, QString& strProblem)
 {
     QStringList files;
     bool bOptionsEnded = false;
+    SourcesOption sourcesOption = SourcesOption::None;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& strArg = arguments[i];
         if (bOptionsEnded || !strArg.startsWith(QLatin1Char('-')) || strArg == QLatin1String("-")) {
@@ -23,13 +53,19 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
             return StartRequest::Help;
         } else if (strArg == QLatin1String("-V") || strArg == QLatin1String("--version")) {
             return StartRequest::Version;
+        } else if (const SourcesOption option = SourcesOptionOf(strArg); option != SourcesOption::None) {
+            if (sourcesOption != SourcesOption::None && sourcesOption != option) {
+                strProblem = QString::fromStdString(LoadMessage(MSG_WINDOW_ONE_DIRECTION));
+                return StartRequest::WrongUsage;
+            }
+            sourcesOption = option;
         } else {
             strProblem =
                 QString::fromStdString(FormatMessageArgs<MSG_UNKNOWN_OPTION>(PrintableFileName(strArg.toStdString())));
             return StartRequest::WrongUsage;
         }
     }
-    if (files.size() > 2) {
+    if (sourcesOption == SourcesOption::None && files.size() > 2) {
         strProblem = QString::fromStdString(LoadMessage(MSG_WINDOW_TOO_MANY_FILES));
         return StartRequest::WrongUsage;
     }
@@ -40,14 +76,19 @@ StartRequest ReadStartArguments(const QStringList& arguments, StartPaths& paths,
         }
     }
     // Absolute, so that the fields say which file is meant wherever the window was started.
-    paths.strSource = files.size() > 0 ? QFileInfo(files[0]).absoluteFilePath() : QString();
-    paths.strDest = files.size() > 1 ? QFileInfo(files[1]).absoluteFilePath() : QString();
+    paths.sources.clear();
+    paths.strDest.clear();
+    if (sourcesOption == SourcesOption::None && files.size() > 1)
+        paths.strDest = QFileInfo(files.takeLast()).absoluteFilePath();
+    for (const QString& strFile : files)
+        paths.sources << QFileInfo(strFile).absoluteFilePath();
+    paths.button = ButtonOf(sourcesOption);
     return StartRequest::Run;
 }
 
 std::string StartUsageText()
 {
-    return LoadMessage(MSG_WINDOW_USAGE);
+    return LoadMessage(MSG_WINDOW_USAGE) + LoadMessage(MSG_WINDOW_USAGE_SOURCES);
 }
 
 bool AnswerHelpOrVersion(int nArgs, const char* const* apszArgs)

@@ -5,12 +5,24 @@
 #include <string>
 
 // What the window's command line asks for: zeltacrypt [SOURCE [DESTINATION]],
-// so that a file manager's "Open with" (Exec=zeltacrypt %f) fills the source.
+// so that "Open with" fills the source; or zeltacrypt --encrypt|--decrypt|--files
+// FILE..., where every FILE is a source (a file manager's selection, %F), and
+// the option chooses the button that Enter presses.
 enum class StartRequest { Run, Help, Version, WrongUsage };
 
+// The start button chosen by the command line.
+enum class StartButton {
+    Follow,   // none given: Encrypt, or Decrypt for a source with a recognised trailer
+    Encrypt,  // --encrypt
+    Decrypt,  // --decrypt
+};
+
 struct StartPaths {
-    QString strSource;  // absolute, or empty
-    QString strDest;
+    // Every source, absolute: one fills the source field, several (or a folder)
+    // make a batch. Empty: the field is left empty.
+    QStringList sources;
+    QString strDest;  // absolute, or empty
+    StartButton button = StartButton::Follow;
 };
 
 // arguments: the program's name first, as QCoreApplication::arguments()

@@ -43,3 +43,8 @@ void CWindowJobHost::OpenWithDefaultProgram(const std::string& strPath)
 {
     emit outputToOpen(QString::fromStdString(strPath));
 }
+
+void CWindowJobHost::ShowBatchResult(int nDone, int nSkipped, int nFailed, const QStringList& notDone)
+{
+    emit batchResultShown(nDone, nSkipped, nFailed, notDone);
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -36,6 +37,8 @@ public:
     void ProgressEnded() override;
     void OpenWithDefaultProgram(const std::string& strPath) override;
     const CStopRequest* StopRequest() const override { return m_pStop; }
+    // A batch has ended: its counts, and a line for each file that was not done.
+    void ShowBatchResult(int nDone, int nSkipped, int nFailed, const QStringList& notDone);
 
 signals:
     // The job's work begins: the window keeps the title it is to put back.
@@ -50,6 +53,8 @@ signals:
     // Connected blocking: the window sets *pbYes to the user's answer before the job goes on.
     void decryptAnywayAsked(const JobError& refusal, bool* pbYes);
     void outputToOpen(const QString& strPath);
+    // Connected blocking, as a message is.
+    void batchResultShown(int nDone, int nSkipped, int nFailed, const QStringList& notDone);
 
 private:
     const CStopRequest* m_pStop = nullptr;

@@ -7,6 +7,13 @@ are merged in, and its command line, expanded for a selection as its file
 manager expands it, hands the window every path as one argument. Thunar's
 snippet is also the one docs/desktop.md shows.
 
+With ZELTA_WINDOW set to the window program, on a display with the
+accessibility bus (file_manager_window_test.sh starts them), each action's
+command, and the desktop entry's, is also run for a selection of real files
+with that program in the place of "zeltacrypt", and the window is read as a
+screen reader reads it: its source field lists the selection and Enter presses
+the button the action stands for. Without it, that part is skipped.
+
 Usage: file_manager_actions_test.py PROJECT-FOLDER MERGED-FOLDER
   MERGED-FOLDER: the build's dist/file-manager/, where the translations are merged
   into the templates of dist/file-manager/ (Thunar's snippet stays in the sources)
@@ -17,11 +24,14 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 
 ROOT = None  # set from the command line
 MERGED = None
+WINDOW = os.environ.get("ZELTA_WINDOW")  # the window program to run the commands with, or None
 
 # action: (label, option of the window, whether it is offered on folders)
 ACTIONS = {
@@ -172,6 +182,99 @@ class ActionFilesTest(unittest.TestCase):
         self.assertEqual(len(actions), len(ACTIONS))
         for action in actions:
             self.assertIn(action, document)
+
+
+def action_commands():
+    """(where, command, expansion, option) of every action file and of the desktop entry."""
+    commands = []
+    for action, (_, option, _) in ACTIONS.items():
+        dolphin = read_key_file(folder("dolphin", "zeltacrypt-%s.desktop" % action))
+        commands.append(("dolphin " + action, dolphin["Desktop Action " + action]["Exec"], desktop_entry_expansion,
+                         option))
+        caja = read_key_file(folder("caja", "zeltacrypt-%s.desktop" % action))
+        profile = [name for name in caja["Desktop Entry"]["Profiles"].split(";") if name][0]
+        commands.append(("caja " + action, caja["X-Action-Profile " + profile]["Exec"], desktop_entry_expansion,
+                         option))
+        nemo = read_key_file(folder("nemo", "zeltacrypt-%s.nemo_action" % action))
+        commands.append(("nemo " + action, nemo["Nemo Action"]["Exec"], nemo_expansion, option))
+    for element in ElementTree.parse(folder("thunar", "uca.xml")).getroot().findall("action"):
+        action = element.findtext("unique-id").split("-")[-1]
+        commands.append(("thunar " + action, element.findtext("command"), thunar_expansion, ACTIONS[action][1]))
+    entry = read_key_file(os.path.join(MERGED, os.pardir, "zeltacrypt.desktop"))
+    commands.append(("desktop entry", entry["Desktop Entry"]["Exec"], desktop_entry_expansion, "--files"))
+    return commands
+
+
+class WindowReceivesSelectionTest(unittest.TestCase):
+    BUTTONS = {"--encrypt": "Encrypt", "--decrypt": "Decrypt", "--files": "Encrypt"}
+
+    @classmethod
+    def setUpClass(cls):
+        if not WINDOW:
+            raise unittest.SkipTest("ZELTA_WINDOW is not set: file_manager_window_test.sh runs this part")
+        cls.folder = tempfile.TemporaryDirectory()
+        # The sample selection's names, as real files and a folder in a folder of the test's own.
+        cls.selection = [os.path.join(cls.folder.name, os.path.basename(path)) for path in SELECTION]
+        for path in cls.selection[:-1]:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("sample")
+        os.mkdir(cls.selection[-1])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    @staticmethod
+    def window_of(process):
+        """The window's dialog on the accessibility bus, once the program has shown it."""
+        import pyatspi
+        deadline = time.time() + 30
+        while time.time() < deadline:
+            for app in pyatspi.Registry.getDesktop(0):
+                try:
+                    if app is not None and app.get_process_id() == process.pid:
+                        dialogs = [window for window in app if window.getRoleName() == "dialog"]
+                        if dialogs:
+                            return dialogs[0]
+                except Exception:  # an application that went away meanwhile
+                    pass
+            time.sleep(0.2)
+        return None
+
+    @staticmethod
+    def controls(dialog):
+        found = []
+        for control in dialog:
+            found.append(control)
+            found += WindowReceivesSelectionTest.controls(control)
+        return found
+
+    def check_window(self, arguments, selection, option):
+        import pyatspi
+        environment = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
+                           LC_ALL="C.UTF-8", LANGUAGE="")
+        process = subprocess.Popen([WINDOW] + arguments[1:], env=environment)
+        try:
+            dialog = self.window_of(process)
+            self.assertIsNotNone(dialog, "no window on the accessibility bus")
+            controls = self.controls(dialog)
+            descriptions = [control.description for control in controls if control.getRoleName() == "text"]
+            self.assertIn("\n".join(selection), descriptions)
+            defaults = [control.name for control in controls if control.getRoleName() == "push button"
+                        and control.getState().contains(pyatspi.STATE_IS_DEFAULT)]
+            self.assertEqual([name.replace("&", "") for name in defaults], [self.BUTTONS[option]])
+        finally:
+            process.terminate()
+            process.wait(timeout=20)
+
+    def test_each_command_hands_its_selection_to_the_window(self):
+        for where, command, expansion, option in action_commands():
+            with self.subTest(where):
+                # Decrypting is offered on files only.
+                selection = self.selection if option != "--decrypt" else self.selection[:-1]
+                arguments = expansion(command, selection)
+                self.assertEqual(arguments[:2], ["zeltacrypt", option])
+                self.check_window(arguments, selection, option)
 
 
 if __name__ == "__main__":

@@ -39,6 +39,6 @@ grep -qE '<comment xml:lang="de">[^<]+</comment>' "$database/application/x-zelta
   { echo "FAIL: the type has no German comment"; failures=$((failures + 1)); }
 
 grep -qxF "MimeType=$type;" "$entry" || { echo "FAIL: $entry does not claim $type"; failures=$((failures + 1)); }
-grep -qxF 'Exec=zeltacrypt %F' "$entry" || { echo "FAIL: $entry does not hand over every chosen file"; failures=$((failures + 1)); }
+grep -qxF 'Exec=zeltacrypt --files %F' "$entry" || { echo "FAIL: $entry does not hand over every chosen file"; failures=$((failures + 1)); }
 
 ((failures == 0)) && echo "the MIME type checks passed"

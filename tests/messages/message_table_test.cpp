@@ -59,8 +59,8 @@ std::vector<int32_t> ExpectedIds()
     // its tooltips and its second link.
     for (const auto& [nFirst, nLast] :
          {std::pair{3100, 3138}, std::pair{3140, 3147}, std::pair{3150, 3158}, std::pair{3160, 3171},
-          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3204}, std::pair{3210, 3212},
-          std::pair{3240, 3250}, std::pair{3300, 3308}, std::pair{3310, 3313}}) {
+          std::pair{3180, 3185}, std::pair{3190, 3190}, std::pair{3200, 3206}, std::pair{3210, 3212},
+          std::pair{3240, 3250}, std::pair{3260, 3272}, std::pair{3300, 3308}, std::pair{3310, 3313}}) {
         for (int32_t nId = nFirst; nId <= nLast; ++nId) {
             ids.push_back(nId);
         }

@@ -32,6 +32,7 @@ expected='cli/planted.cpp:7: "cannot open "the" file"
 cli/planted.cpp:8: "Password:"
 cli/planted.cpp:9: "raw words"
 cli/planted.cpp:10: " failed"
+ui/crypt_dlg_batch.cpp: "<p style='"'"'white-space:pre'"'"'>" is allowed but not found: take it out of ALLOWED
 ui/link_targets.cpp: "[Desktop Entry]" is allowed but not found: take it out of ALLOWED'
 if [[ $out != "$expected" ]]; then
   printf 'the check reported\n%s\ninstead of\n%s\n' "$out" "$expected" >&2

@@ -3,10 +3,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "res/message_ids.h"
+#include "res/messages.h"
 #include "ui/crypt_app.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
@@ -20,6 +23,7 @@ private Q_SLOTS:
         QVERIFY(m_dir.isValid());
         m_strStartFolder = QDir::currentPath();
         QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("Photos")));
     }
     void cleanupTestCase() { QDir::setCurrent(m_strStartFolder); }
 
@@ -74,12 +78,83 @@ private Q_SLOTS:
         QCOMPARE(strSeenFocus, focus);
     }
 
+    // A file manager's selection (%F after --encrypt, --decrypt or --files):
+    // every argument a source; several, or a folder, make a batch into a folder.
+    void selectionFillsTheWindow_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("batch");       // the sources of the batch; 0: the single-file window
+        QTest::addColumn<QString>("field");   // the single file's path, relative to the current folder
+        QTest::addColumn<QString>("dest");    // relative to the current folder ("." the folder itself); "" empty
+        QTest::addColumn<QString>("button");  // the one Enter presses
+        QTest::newRow("--encrypt, three files") << QStringList{"--encrypt", "a.txt", "b b.txt", "/tmp/c.txt"} << 3 << ""
+                                                << "."
+                                                << "encryptButton";
+        QTest::newRow("--decrypt, two files") << QStringList{"--decrypt", "a.txt.enc", "b.txt.enc"} << 2 << ""
+                                              << "."
+                                              << "decryptButton";
+        QTest::newRow("--decrypt, one file: the single-file window")
+            << QStringList{"--decrypt", "a.txt.enc"} << 0 << "a.txt.enc"
+            << ""
+            << "decryptButton";
+        QTest::newRow("--encrypt, two files: no destination among them")
+            << QStringList{"--encrypt", "report.pdf", "out.enc"} << 2 << ""
+            << "."
+            << "encryptButton";
+        QTest::newRow("--files, a folder") << QStringList{"--files", "Photos"} << 1 << ""
+                                           << "."
+                                           << "encryptButton";
+        QTest::newRow("a folder and a destination folder, without an option")
+            << QStringList{"Photos", "/tmp"} << 1 << ""
+            << "/tmp"
+            << "encryptButton";
+        QTest::newRow("an option named twice") << QStringList{"--decrypt", "x.enc", "--decrypt", "y.enc"} << 2 << ""
+                                               << "."
+                                               << "decryptButton";
+    }
+    void selectionFillsTheWindow()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, batch);
+        QFETCH(QString, field);
+        QFETCH(QString, dest);
+        QFETCH(QString, button);
+
+        QString strSeenSource, strSeenDest, strSeenDefault;
+        bool bSeen = false, bReadOnly = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* pDlg = qobject_cast<CCryptDlg*>(QApplication::activeModalWidget());
+            if (!pDlg || bSeen)
+                return;
+            bSeen = true;
+            strSeenSource = FindControl<QLineEdit>(*pDlg, "sourceEdit")->text();
+            bReadOnly = FindControl<QLineEdit>(*pDlg, "sourceEdit")->isReadOnly();
+            strSeenDest = FindControl<QLineEdit>(*pDlg, "destEdit")->text();
+            for (const char* pszButton : {"encryptButton", "decryptButton"})
+                if (FindControl<QPushButton>(*pDlg, pszButton)->isDefault())
+                    strSeenDefault = QString::fromLatin1(pszButton);
+            pDlg->close();
+        });
+        look.start(10);
+        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
+        QVERIFY(bSeen);
+        QCOMPARE(theApp.m_nExitCode, 0);
+        const QString strBatch = QString::fromStdString(FormatMessageArgs<MSG_BATCH_SOURCE_COUNT>(batch));
+        QCOMPARE(strSeenSource, batch > 0 ? strBatch : m_dir.filePath(field));
+        QCOMPARE(bReadOnly, batch > 0);
+        QCOMPARE(strSeenDest,
+                 dest.isEmpty() || dest.startsWith(QLatin1Char('/')) ? dest : QDir::cleanPath(m_dir.filePath(dest)));
+        QCOMPARE(strSeenDefault, button);
+    }
+
     // Told how to use it, with exit status 2, and no window at all.
     void wrongUsageOpensNoWindow_data()
     {
         QTest::addColumn<QStringList>("arguments");
         QTest::newRow("three files") << QStringList{"a", "b", "c"};
-        QTest::newRow("unknown option") << QStringList{"--encrypt", "a"};
+        QTest::newRow("unknown option") << QStringList{"--encrypted", "a"};
+        QTest::newRow("--encrypt and --decrypt") << QStringList{"--encrypt", "--decrypt", "a"};
         QTest::newRow("empty name") << QStringList{""};
     }
     void wrongUsageOpensNoWindow()

@@ -1,6 +1,7 @@
 // Files dropped on the window's path fields.
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -11,6 +12,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include "res/message_ids.h"
+#include "res/messages.h"
 #include "ui/crypt_dlg.h"
 #include "ui_test_support.h"
 
@@ -80,36 +83,46 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("dropped");    // names in the test folder, or whole URLs
         QTest::addColumn<QString>("expected");       // a name in the test folder, or "" for no change
         QTest::addColumn<Qt::DropAction>("answer");  // what the file manager is told, at every step
+        // Several items or a folder dropped on the source field make a batch of
+        // this many sources; 0: the source field takes it as the destination does.
+        QTest::addColumn<int>("batch");
         const Qt::DropAction copy = Qt::CopyAction;
         const Qt::DropAction refused = Qt::IgnoreAction;
-        QTest::newRow("a file") << QStringList{"first.txt"} << "first.txt" << copy;
-        QTest::newRow("the first of several files")
-            << QStringList{"second.txt", "first.txt", "with space.txt"} << "second.txt" << copy;
+        QTest::newRow("a file") << QStringList{"first.txt"} << "first.txt" << copy << 0;
+        QTest::newRow("several files: the first, or a batch on the source")
+            << QStringList{"second.txt", "first.txt", "with space.txt"} << "second.txt" << copy << 3;
         QTest::newRow("the first local file after a web address")
-            << QStringList{"https://zelta-crypt.example.org/a", "first.txt"} << "first.txt" << copy;
-        QTest::newRow("a symbolic link: the path it stores") << QStringList{"absolute-link"} << "first.txt" << copy;
+            << QStringList{"https://zelta-crypt.example.org/a", "first.txt"} << "first.txt" << copy << 0;
+        QTest::newRow("a symbolic link: the path it stores")
+            << QStringList{"absolute-link"} << "first.txt" << copy << 0;
         QTest::newRow("a relative symbolic link, taken from its folder")
-            << QStringList{"relative-link"} << "folder/../second.txt" << copy;
-        QTest::newRow("a link to a link: followed once") << QStringList{"link-to-link"} << "absolute-link" << copy;
-        QTest::newRow("a link entry to a file") << QStringList{"entry.desktop"} << "with space.txt" << copy;
+            << QStringList{"relative-link"} << "folder/../second.txt" << copy << 0;
+        QTest::newRow("a link to a link: followed once") << QStringList{"link-to-link"} << "absolute-link" << copy << 0;
+        QTest::newRow("a link entry to a file") << QStringList{"entry.desktop"} << "with space.txt" << copy << 0;
         QTest::newRow("a desktop entry that is no link: the file itself")
-            << QStringList{"app.desktop"} << "app.desktop" << copy;
+            << QStringList{"app.desktop"} << "app.desktop" << copy << 0;
         QTest::newRow("a link entry to a web page: the entry itself")
-            << QStringList{"web.desktop"} << "web.desktop" << copy;
-        QTest::newRow("a folder is refused") << QStringList{"folder"} << "" << refused;
-        QTest::newRow("a folder before a file is refused") << QStringList{"folder", "first.txt"} << "" << refused;
-        QTest::newRow("a link to a folder is refused") << QStringList{"folder-link"} << "" << refused;
-        QTest::newRow("a link entry to a folder is refused") << QStringList{"folder-entry.desktop"} << "" << refused;
-        QTest::newRow("a link whose target is gone is refused") << QStringList{"dangling-link"} << "" << refused;
-        QTest::newRow("a file that does not exist is refused") << QStringList{"missing.txt"} << "" << refused;
+            << QStringList{"web.desktop"} << "web.desktop" << copy << 0;
+        QTest::newRow("a folder: refused, or a batch on the source") << QStringList{"folder"} << "" << refused << 1;
+        QTest::newRow("a folder before a file: refused, or a batch on the source")
+            << QStringList{"folder", "first.txt"} << "" << refused << 2;
+        QTest::newRow("a link to a folder: refused, or a batch on the source")
+            << QStringList{"folder-link"} << "" << refused << 1;
+        QTest::newRow("a link entry to a folder: refused, or a batch on the source")
+            << QStringList{"folder-entry.desktop"} << "" << refused << 1;
+        QTest::newRow("a link whose target is gone is refused") << QStringList{"dangling-link"} << "" << refused << 0;
+        QTest::newRow("a file that does not exist is refused") << QStringList{"missing.txt"} << "" << refused << 0;
         QTest::newRow("web addresses only are refused")
-            << QStringList{"https://zelta-crypt.example.org/"} << "" << refused;
+            << QStringList{"https://zelta-crypt.example.org/"} << "" << refused << 0;
+        QTest::newRow("a file among missing ones")
+            << QStringList{"missing.txt", "first.txt", "dangling-link"} << "" << refused << 0;
     }
     void dropSetsTheFieldToTheFileItStandsFor()
     {
         QFETCH(QStringList, dropped);
         QFETCH(QString, expected);
         QFETCH(Qt::DropAction, answer);
+        QFETCH(int, batch);
         QList<QUrl> urls;
         for (const QString& strName : dropped)
             urls << (strName.contains(QLatin1String("://")) ? QUrl(strName) : QUrl::fromLocalFile(Path(strName)));
@@ -121,10 +134,14 @@ private Q_SLOTS:
             data.setUrls(urls);
             const DropAnswers answers = Drop(pTarget, data, Qt::CopyAction | Qt::MoveAction, Qt::ShiftModifier);
             QCOMPARE(answers.proposed, Qt::MoveAction);
-            QCOMPARE(answers.enter, answer);
-            QCOMPARE(answers.move, answer);
-            QCOMPARE(answers.drop, answer);
-            QCOMPARE(pTarget->text(), expected.isEmpty() ? QString::fromLatin1(kUntouched) : Path(expected));
+            const bool bBatch = batch > 0 && pTarget == FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
+            QCOMPARE(answers.enter, bBatch ? Qt::CopyAction : answer);
+            QCOMPARE(answers.move, bBatch ? Qt::CopyAction : answer);
+            QCOMPARE(answers.drop, bBatch ? Qt::CopyAction : answer);
+            if (bBatch)
+                QCOMPARE(pTarget->text(), QString::fromStdString(FormatMessageArgs<MSG_BATCH_SOURCE_COUNT>(batch)));
+            else
+                QCOMPARE(pTarget->text(), expected.isEmpty() ? QString::fromLatin1(kUntouched) : Path(expected));
             // The other field keeps its text.
             const char* pszOther = qstrcmp(pszTarget, "sourceEdit") == 0 ? "destEdit" : "sourceEdit";
             QCOMPARE(FindControl<QLineEdit>(*m_pDlg, pszOther)->text(), QString::fromLatin1(kUntouched));
@@ -161,24 +178,25 @@ private Q_SLOTS:
         QCOMPARE(pSource->text(), answer == Qt::CopyAction ? Path("first.txt") : QString::fromLatin1(kUntouched));
     }
 
-    // The drop looks again: a file that became a folder after the drag entered is refused.
+    // The drop looks again: a file that became a folder after the drag entered
+    // is refused (on the destination field: on the source field a folder makes a batch).
     void aFileThatBecameAFolderBeforeTheDropIsRefused()
     {
         const QString strPath = Path("changing");
         QVERIFY(WriteFile(strPath, "4"));
-        auto* pSource = FindControl<QLineEdit>(*m_pDlg, "sourceEdit");
+        auto* pDest = FindControl<QLineEdit>(*m_pDlg, "destEdit");
         QMimeData data;
         data.setUrls({QUrl::fromLocalFile(strPath)});
-        const QPointF ptCentre = QRectF(pSource->rect()).center();
+        const QPointF ptCentre = QRectF(pDest->rect()).center();
         QDragEnterEvent enter(ptCentre.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pSource, &enter);
+        QApplication::sendEvent(pDest, &enter);
         QVERIFY(enter.isAccepted());
         QVERIFY(QFile::remove(strPath));
         QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("changing")));
         QDropEvent drop(ptCentre, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(pSource, &drop);
+        QApplication::sendEvent(pDest, &drop);
         QVERIFY(!drop.isAccepted());
-        QCOMPARE(pSource->text(), QString::fromLatin1(kUntouched));
+        QCOMPARE(pDest->text(), QString::fromLatin1(kUntouched));
         QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("changing")));
     }
 
@@ -207,6 +225,9 @@ private Q_SLOTS:
 private:
     void ResetFields()
     {
+        // A batch made by the row before ends as the user ends it.
+        if (auto* pClear = m_pDlg->findChild<QAction*>(QStringLiteral("clearSourcesAction")); pClear->isVisible())
+            pClear->trigger();
         for (const char* pszField : {"sourceEdit", "destEdit"})
             FindControl<QLineEdit>(*m_pDlg, pszField)->setText(QString::fromLatin1(kUntouched));
     }

@@ -3,8 +3,9 @@
 // browse button; --dark shows that under a dark palette. --repeat, --replace
 // and --tooltip show the window with the box that asks for the password again,
 // the question before a destination that exists is replaced, and the tooltip of
-// a method. The screen's scale comes from QT_SCALE_FACTOR, and the picture has
-// the screen's own pixels.
+// a method; --batch the window holding three sources, with the source field's
+// tooltip that lists them. The screen's scale comes from QT_SCALE_FACTOR, and
+// the picture has the screen's own pixels.
 #include <QApplication>
 #include <QComboBox>
 #include <QCursor>
@@ -127,6 +128,24 @@ bool PictureToolTip(CCryptDlg& dlg, const QString& strOutput)
     return false;
 }
 
+bool PictureBatch(CCryptDlg& dlg, const QString& strOutput)
+{
+    const QString strFolder = QStringLiteral("/home/ada/Documents/");
+    dlg.SetSources({strFolder + QStringLiteral("letters.odt"), strFolder + QStringLiteral("taxes 2026.ods"),
+                    strFolder + QStringLiteral("Photos")});
+    FindControl<QLineEdit>(dlg, "passwordEdit")->setText(QStringLiteral("correct horse"));
+    auto* pSource = FindControl<QLineEdit>(dlg, "sourceEdit");
+    const QPoint ptTip = pSource->mapToGlobal(QPoint(pSource->width() / 3, pSource->height()));
+    QCursor::setPos(ptTip);
+    QToolTip::showText(ptTip, pSource->toolTip(), pSource);
+    QApplication::processEvents();
+    for (QWidget* pTop : QApplication::topLevelWidgets()) {
+        if (pTop->inherits("QTipLabel") && pTop->isVisible())
+            return WindowWith(dlg, *pTop).save(strOutput);
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -134,9 +153,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     const QString strOption = argc == 3 ? QString::fromLocal8Bit(argv[1]) : QString();
     const QStringList options = {QStringLiteral("--dark"), QStringLiteral("--repeat"), QStringLiteral("--replace"),
-                                 QStringLiteral("--tooltip")};
+                                 QStringLiteral("--tooltip"), QStringLiteral("--batch")};
     if (argc != 2 && !(argc == 3 && options.contains(strOption))) {
-        fprintf(stderr, "usage: %s [--dark|--repeat|--replace|--tooltip] OUTPUT.png\n", argv[0]);
+        fprintf(stderr, "usage: %s [--dark|--repeat|--replace|--tooltip|--batch] OUTPUT.png\n", argv[0]);
         return 2;
     }
     const QString strOutput = QDir::current().absoluteFilePath(QString::fromLocal8Bit(argv[argc - 1]));
@@ -150,6 +169,8 @@ int main(int argc, char* argv[])
         return PictureBeforeAJob(dlg, strOption == QLatin1String("--replace"), strOutput) ? 0 : 1;
     if (strOption == QLatin1String("--tooltip"))
         return PictureToolTip(dlg, strOutput) ? 0 : 1;
+    if (strOption == QLatin1String("--batch"))
+        return PictureBatch(dlg, strOutput) ? 0 : 1;
     FillWindow(dlg, QStringLiteral("/home/ada/Documents/letters.odt"),
                QStringLiteral("/home/ada/Documents/letters.odt.enc"));
     dlg.SetProgress(42);
