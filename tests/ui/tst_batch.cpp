@@ -51,12 +51,6 @@ bool WriteFile(const QString& strPath, const QByteArray& data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
-QByteArray ReadAll(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Bytes that differ from file to file, large enough for the progress to move.
 QByteArray Contents(int nFile)
 {
@@ -64,14 +58,6 @@ QByteArray Contents(int nFile)
     for (qsizetype i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>((i * 7 + nFile * 13) % 251);
     return data;
-}
-
-void ReplaceText(QLineEdit* pEdit, const QString& strText)
-{
-    pEdit->setFocus();
-    pEdit->selectAll();
-    QTest::keyClick(pEdit, Qt::Key_Delete);
-    QTest::keyClicks(pEdit, strText);
 }
 
 // Drags the paths over pTarget and drops them, as a file manager would.

@@ -24,12 +24,6 @@ QString SharedFile(const char* pszName)
     return QStringLiteral(ZELTA_TEST_DATA "/vectors/") + QString::fromLatin1(pszName);
 }
 
-QByteArray ReadAll(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 class TestCodePages : public QObject {

@@ -27,20 +27,6 @@ QString Message(int nId)
     return QString::fromStdString(LoadMessage(nId));
 }
 
-QByteArray ReadAll(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void ReplaceText(QLineEdit* pEdit, const QString& strText)
-{
-    pEdit->setFocus();
-    pEdit->selectAll();
-    QTest::keyClick(pEdit, Qt::Key_Delete);
-    QTest::keyClicks(pEdit, strText);
-}
-
 }  // namespace
 
 class TestGuards : public QObject {

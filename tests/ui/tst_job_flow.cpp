@@ -39,12 +39,6 @@ QString Message(int nId)
     return QString::fromStdString(LoadMessage(nId));
 }
 
-QByteArray ReadAll(const QString& strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 bool WriteAll(const QString& strPath, const QByteArray& data)
 {
     QFile file(strPath);
@@ -59,14 +53,6 @@ QByteArray SampleData()
     for (char& c : data)
         c = static_cast<char>(generator.generate() & 0xFF);
     return data;
-}
-
-void ReplaceText(QLineEdit* pEdit, const QString& strText)
-{
-    pEdit->setFocus();
-    pEdit->selectAll();
-    QTest::keyClick(pEdit, Qt::Key_Delete);
-    QTest::keyClicks(pEdit, strText);
 }
 
 // Picks "Type nType" with the keyboard.

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +84,20 @@ bool ShowActive(QWidget& window)
 QString MessageTextOf(int nId, const QString& strArgument)
 {
     return QString::fromStdString(MessageText(nId, strArgument.toStdString()));
+}
+
+void ReplaceText(QLineEdit* pEdit, const QString& strText)
+{
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClick(pEdit, Qt::Key_Delete);
+    QTest::keyClicks(pEdit, strText);
+}
+
+QByteArray ReadAll(const QString& strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 void TypeText(QWidget* pWidget, const QString& strText)

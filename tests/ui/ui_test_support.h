@@ -1,4 +1,6 @@
 #pragma once
+#include <QByteArray>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +77,12 @@ private:
 
 // Types text the way a keyboard with any layout would, one character per key.
 void TypeText(QWidget* pWidget, const QString& strText);
+
+// Replaces the text of a field as a user does: select all, Delete, type.
+void ReplaceText(QLineEdit* pEdit, const QString& strText);
+
+// A file's whole content; empty when it cannot be read.
+QByteArray ReadAll(const QString& strPath);
 
 // Text of message nId as the window shows it, the placeholder filled.
 QString MessageTextOf(int nId, const QString& strArgument = {});
