@@ -194,15 +194,19 @@ void CCryptDlg::SetDialogTexts()
         {IDC_ABOUT_LINK, MSG_ABOUT_LINK},
     };
     setWindowTitle(Message(MSG_TITLE));
-    for (const Caption& caption : kCaptions) {
-        SetDlgItemText(caption.nControlId, Message(caption.nMessageId));
-        // Which message a caption too long for its control came from.
-        GetDlgItem(caption.nControlId)->setProperty(kCaptionMessageProperty, caption.nMessageId);
-    }
+    for (const Caption& caption : kCaptions)
+        SetCaption(caption.nControlId, caption.nMessageId);
     SetBrowseToolTip(IDC_BROWSE_SOURCE);
     SetBrowseToolTip(IDC_BROWSE_DEST);
     SetCipherToolTips();
     GetDlgItem(IDC_PROGRESS)->setAccessibleName(Message(MSG_PROGRESS_NAME));
+}
+
+void CCryptDlg::SetCaption(int nId, int nMessageId)
+{
+    SetDlgItemText(nId, Message(nMessageId));
+    // Which message a caption too long for its control came from.
+    GetDlgItem(nId)->setProperty(kCaptionMessageProperty, nMessageId);
 }
 
 void CCryptDlg::SetBrowseToolTip(int nId)

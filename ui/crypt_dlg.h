@@ -119,6 +119,8 @@ private:
     void ConnectHandlers();
     void SetDialogTexts();
     void SetDlgItemText(int nId, const QString& strText);
+    // Caption nId from message nMessageId, remembered for the fit check.
+    void SetCaption(int nId, int nMessageId);
     void SetBrowseToolTip(int nId);
     void SetCipherToolTips();
 

@@ -195,9 +195,9 @@ void CCryptDlg::LeaveBatchMode()
 
 void CCryptDlg::ShowBatchCaptions(bool bBatch)
 {
-    SetDlgItemText(IDC_GROUP_SOURCE, Message(bBatch ? MSG_SOURCES_GROUP : MSG_SOURCE_GROUP));
-    SetDlgItemText(IDC_GROUP_DEST, Message(bBatch ? MSG_DEST_FOLDER_GROUP : MSG_DEST_GROUP));
-    SetDlgItemText(IDC_BROWSE_DEST, Message(bBatch ? MSG_BROWSE_DEST_FOLDER : MSG_BROWSE_DEST));
+    SetCaption(IDC_GROUP_SOURCE, bBatch ? MSG_SOURCES_GROUP : MSG_SOURCE_GROUP);
+    SetCaption(IDC_GROUP_DEST, bBatch ? MSG_DEST_FOLDER_GROUP : MSG_DEST_GROUP);
+    SetCaption(IDC_BROWSE_DEST, bBatch ? MSG_BROWSE_DEST_FOLDER : MSG_BROWSE_DEST);
     SetBrowseToolTip(IDC_BROWSE_DEST);
 }
 

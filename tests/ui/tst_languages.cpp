@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <map>
@@ -107,17 +108,30 @@ private Q_SLOTS:
     void everyTextFitsAndEveryAltKeyIsItsOwn_data()
     {
         QTest::addColumn<QString>("language");
-        QTest::newRow("en") << QStringLiteral("en");
+        QTest::addColumn<bool>("batch");
+        std::vector<std::string> languages = {"en"};
         for (const std::string& strLanguage : CarriedMessageLanguages())
-            QTest::newRow(strLanguage.c_str()) << QString::fromStdString(strLanguage);
+            languages.push_back(strLanguage);
+        // A batch puts captions of its own in the group titles and the
+        // destination's button: they must fit the same window.
+        for (const std::string& strLanguage : languages) {
+            QTest::newRow(strLanguage.c_str()) << QString::fromStdString(strLanguage) << false;
+            QTest::newRow((strLanguage + " batch").c_str()) << QString::fromStdString(strLanguage) << true;
+        }
     }
     void everyTextFitsAndEveryAltKeyIsItsOwn()
     {
         QFETCH(QString, language);
+        QFETCH(bool, batch);
         UseLanguage(language);
         CCryptDlg dlg;
         dlg.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QTemporaryDir folder;
+        if (batch) {
+            dlg.SetSources({folder.path() + QStringLiteral("/a"), folder.path() + QStringLiteral("/b")});
+            QVERIFY(dlg.InBatchMode());
+        }
 
         QStringList cut;
         for (const MeasuredText& text : MeasureDialogTexts(dlg)) {
