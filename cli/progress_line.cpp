@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 
 #include <cstdio>
+#include <cwchar>
 
 #include "res/message_ids.h"
 #include "res/messages.h"
@@ -21,21 +22,29 @@ std::string Decimal(double dValue)
     return szText;
 }
 
-// strText cut to nWidth columns, counting a character of UTF-8 as one column
-// (its continuation bytes count none): never cut inside a character.
-std::string FitTo(const std::string& strText, size_t nWidth)
+}  // namespace
+
+std::string FitToColumns(const std::string& strText, size_t nWidth)
 {
+    std::mbstate_t state{};
     size_t nColumns = 0;
-    for (size_t k = 0; k < strText.size(); ++k) {
-        if ((static_cast<unsigned char>(strText[k]) & 0xC0) == 0x80)
-            continue;
-        if (nColumns++ == nWidth)
+    for (size_t k = 0; k < strText.size();) {
+        wchar_t wc = 0;
+        size_t nBytes = std::mbrtowc(&wc, strText.data() + k, strText.size() - k, &state);
+        int nCharWidth = 1;
+        if (nBytes == static_cast<size_t>(-1) || nBytes == static_cast<size_t>(-2) || nBytes == 0) {
+            nBytes = 1;
+            state = std::mbstate_t{};
+        } else if (const int nWide = wcwidth(wc); nWide >= 0) {
+            nCharWidth = nWide;
+        }
+        if (nColumns + static_cast<size_t>(nCharWidth) > nWidth)
             return strText.substr(0, k);
+        nColumns += static_cast<size_t>(nCharWidth);
+        k += nBytes;
     }
     return strText;
 }
-
-}  // namespace
 
 std::string SizeText(int64_t nBytes)
 {
@@ -114,5 +123,5 @@ std::string CProgressLine::Compose(const std::string& strName, int64_t nDone, in
     if (!strName.empty())
         strLine += ": " + strName;
     // One column is left free: a line that fills the last one wraps on some terminals.
-    return FitTo(strLine, nWidth > 1 ? nWidth - 1 : nWidth);
+    return FitToColumns(strLine, nWidth > 1 ? nWidth - 1 : nWidth);
 }

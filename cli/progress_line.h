@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -34,6 +35,13 @@ private:
     Clock::time_point m_lastShown;
     bool m_bShown = false;
 };
+
+// strText cut to nWidth columns of the terminal, never inside a character: in
+// the terminal's codeset (the locale's), a wide character (CJK) takes two
+// columns and a combining mark (Thai vowels) none. A byte the locale cannot
+// read counts as a column of its own, so that a line is cut too early rather
+// than wrapped.
+std::string FitToColumns(const std::string& strText, size_t nWidth);
 
 // "812 B", "12.3 KiB", "4.0 GiB": binary units, one decimal from KiB on.
 std::string SizeText(int64_t nBytes);

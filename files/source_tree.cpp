@@ -29,11 +29,7 @@ public:
         struct stat root {};
         const int nFile = m_cache.Open(nRoot);
         if (nFile < 0 || m_layer.FileStatus(nFile, &root) != 0) {
-            TreeEntry entry;
-            entry.kind = TreeEntry::Kind::Unlistable;
-            entry.nFolder = nRoot;
-            entry.nError = errno;
-            m_entries.push_back(std::move(entry));
+            AddUnlistable(nRoot);
             return;
         }
         Enter(nRoot, root);
@@ -42,6 +38,16 @@ public:
     }
 
 private:
+    // A folder that could not be opened or listed, with the errno of the failure.
+    void AddUnlistable(int nNode)
+    {
+        TreeEntry entry;
+        entry.kind = TreeEntry::Kind::Unlistable;
+        entry.nFolder = nNode;
+        entry.nError = errno;
+        m_entries.push_back(std::move(entry));
+    }
+
     bool IsAnOpenLevel(const struct stat& status) const
     {
         return std::any_of(m_levels.begin(), m_levels.end(), [&](const OpenLevel& level) {
@@ -55,11 +61,7 @@ private:
         OpenLevel level{nNode, {}, 0};
         const int nFile = m_cache.Open(nNode);
         if (nFile < 0 || m_layer.ListFolder(nFile, level.names) != 0) {
-            TreeEntry entry;
-            entry.kind = TreeEntry::Kind::Unlistable;
-            entry.nFolder = nNode;
-            entry.nError = errno;
-            m_entries.push_back(std::move(entry));
+            AddUnlistable(nNode);
             return;
         }
         std::sort(level.names.begin(), level.names.end());

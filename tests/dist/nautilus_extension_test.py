@@ -8,7 +8,7 @@ arrives as its arguments.
 Usage: nautilus_extension_test.py build/dist/file-manager/nautilus/zeltacrypt.py
   (the build merges the translations into dist/file-manager/nautilus/zeltacrypt.py.in)
 """
-import importlib.util
+import importlib.machinery
 import os
 import py_compile
 import stat
@@ -73,9 +73,10 @@ def load_extension(path):
     gi.repository = repository
     sys.modules["gi"], sys.modules["gi.repository"] = gi, repository
     sys.dont_write_bytecode = True
-    spec = importlib.util.spec_from_file_location("zeltacrypt_nautilus", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    loader = importlib.machinery.SourceFileLoader("zeltacrypt_nautilus", path)
+    module = types.ModuleType(loader.name)
+    module.__file__ = path
+    loader.exec_module(module)
     return module, gi
 
 

@@ -339,8 +339,11 @@ private:
     QString Path(const QString& strName) const { return m_pDir->path() + QLatin1Char('/') + strName; }
     QString Path(const char* pszName) const { return Path(QString::fromUtf8(pszName)); }
 
-    // Presses pButton and chooses strFolder in the folder dialog it opens.
-    void ChooseFolderWith(QWidget* pButton, const QString& strFolder)
+    // Presses pButton and, in the file dialog of the given mode that it opens,
+    // types strNames into the name field (from strFolder, when given) as a
+    // person does, then accepts.
+    void TypeIntoFileDialog(QWidget* pButton, QFileDialog::FileMode mode, const QString& strFolder,
+                            const QString& strNames)
     {
         bool bChosen = false;
         QTimer answerer;
@@ -349,8 +352,10 @@ private:
             if (bChosen || !pFiles || !pFiles->isVisible())
                 return;
             bChosen = true;
-            QCOMPARE(pFiles->fileMode(), QFileDialog::Directory);
-            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(strFolder);
+            QCOMPARE(pFiles->fileMode(), mode);
+            if (!strFolder.isEmpty())
+                pFiles->setDirectory(strFolder);
+            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(strNames);
             QTimer::singleShot(0, pFiles, [pFiles] { static_cast<QDialog*>(pFiles)->accept(); });
         });
         answerer.start(10);
@@ -358,28 +363,19 @@ private:
         QVERIFY(bChosen);
     }
 
-    // Presses the source's browse button and chooses the files in the dialog
-    // it opens, typed as a person types several names there.
+    void ChooseFolderWith(QWidget* pButton, const QString& strFolder)
+    {
+        TypeIntoFileDialog(pButton, QFileDialog::Directory, {}, strFolder);
+    }
+
+    // Several names in the open dialog, each in quotes.
     void BrowseSources(const QStringList& paths)
     {
-        bool bChosen = false;
-        QTimer answerer;
-        connect(&answerer, &QTimer::timeout, this, [&] {
-            auto* pFiles = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (bChosen || !pFiles || !pFiles->isVisible())
-                return;
-            bChosen = true;
-            QCOMPARE(pFiles->fileMode(), QFileDialog::ExistingFiles);
-            pFiles->setDirectory(QFileInfo(paths.first()).absolutePath());
-            QStringList quoted;
-            for (const QString& strPath : paths)
-                quoted << QLatin1Char('"') + QFileInfo(strPath).fileName() + QLatin1Char('"');
-            pFiles->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(quoted.join(QLatin1Char(' ')));
-            QTimer::singleShot(0, pFiles, [pFiles] { static_cast<QDialog*>(pFiles)->accept(); });
-        });
-        answerer.start(10);
-        QTest::mouseClick(FindControl<QWidget>(*m_pDlg, "sourceBrowseButton"), Qt::LeftButton);
-        QVERIFY(bChosen);
+        QStringList quoted;
+        for (const QString& strPath : paths)
+            quoted << QLatin1Char('"') + QFileInfo(strPath).fileName() + QLatin1Char('"');
+        TypeIntoFileDialog(FindControl<QWidget>(*m_pDlg, "sourceBrowseButton"), QFileDialog::ExistingFiles,
+                           QFileInfo(paths.first()).absolutePath(), quoted.join(QLatin1Char(' ')));
     }
 
     QTemporaryDir* m_pDir = nullptr;

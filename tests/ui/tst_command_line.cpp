@@ -56,26 +56,12 @@ private Q_SLOTS:
             return strPath.isEmpty() || strPath.startsWith(QLatin1Char('/')) ? strPath : m_dir.filePath(strPath);
         };
 
-        QString strSeenSource, strSeenDest, strSeenFocus;
-        bool bSeen = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            auto* pDlg = qobject_cast<CCryptDlg*>(QApplication::activeModalWidget());
-            if (!pDlg || bSeen)
-                return;
-            bSeen = true;
-            strSeenSource = FindControl<QLineEdit>(*pDlg, "sourceEdit")->text();
-            strSeenDest = FindControl<QLineEdit>(*pDlg, "destEdit")->text();
-            strSeenFocus = pDlg->focusWidget() ? pDlg->focusWidget()->objectName() : QString();
-            pDlg->close();
-        });
-        look.start(10);
-        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
-        QVERIFY(bSeen);
+        const WindowSeen seen = StartWindow(arguments);
+        QVERIFY(seen.bShown);
         QCOMPARE(theApp.m_nExitCode, 0);
-        QCOMPARE(strSeenSource, absolute(source));
-        QCOMPARE(strSeenDest, absolute(dest));
-        QCOMPARE(strSeenFocus, focus);
+        QCOMPARE(seen.strSource, absolute(source));
+        QCOMPARE(seen.strDest, absolute(dest));
+        QCOMPARE(seen.strFocus, focus);
     }
 
     // A file manager's selection (%F after --encrypt, --decrypt or --files):
@@ -120,32 +106,15 @@ private Q_SLOTS:
         QFETCH(QString, dest);
         QFETCH(QString, button);
 
-        QString strSeenSource, strSeenDest, strSeenDefault;
-        bool bSeen = false, bReadOnly = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, this, [&] {
-            auto* pDlg = qobject_cast<CCryptDlg*>(QApplication::activeModalWidget());
-            if (!pDlg || bSeen)
-                return;
-            bSeen = true;
-            strSeenSource = FindControl<QLineEdit>(*pDlg, "sourceEdit")->text();
-            bReadOnly = FindControl<QLineEdit>(*pDlg, "sourceEdit")->isReadOnly();
-            strSeenDest = FindControl<QLineEdit>(*pDlg, "destEdit")->text();
-            for (const char* pszButton : {"encryptButton", "decryptButton"})
-                if (FindControl<QPushButton>(*pDlg, pszButton)->isDefault())
-                    strSeenDefault = QString::fromLatin1(pszButton);
-            pDlg->close();
-        });
-        look.start(10);
-        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
-        QVERIFY(bSeen);
+        const WindowSeen seen = StartWindow(arguments);
+        QVERIFY(seen.bShown);
         QCOMPARE(theApp.m_nExitCode, 0);
         const QString strBatch = QString::fromStdString(FormatMessageArgs<MSG_BATCH_SOURCE_COUNT>(batch));
-        QCOMPARE(strSeenSource, batch > 0 ? strBatch : m_dir.filePath(field));
-        QCOMPARE(bReadOnly, batch > 0);
-        QCOMPARE(strSeenDest,
+        QCOMPARE(seen.strSource, batch > 0 ? strBatch : m_dir.filePath(field));
+        QCOMPARE(seen.bSourceReadOnly, batch > 0);
+        QCOMPARE(seen.strDest,
                  dest.isEmpty() || dest.startsWith(QLatin1Char('/')) ? dest : QDir::cleanPath(m_dir.filePath(dest)));
-        QCOMPARE(strSeenDefault, button);
+        QCOMPARE(seen.strDefaultButton, button);
     }
 
     // Told how to use it, with exit status 2, and no window at all.
@@ -175,6 +144,42 @@ private Q_SLOTS:
     }
 
 private:
+    // What the window showed when it opened, before the test closed it.
+    struct WindowSeen {
+        bool bShown = false;
+        QString strSource;
+        bool bSourceReadOnly = false;
+        QString strDest;
+        QString strFocus;
+        QString strDefaultButton;
+    };
+
+    // Starts the window program with arguments, looks at the window it opens
+    // and closes it.
+    WindowSeen StartWindow(const QStringList& arguments)
+    {
+        WindowSeen seen;
+        QTimer look;
+        connect(&look, &QTimer::timeout, this, [&] {
+            auto* pDlg = qobject_cast<CCryptDlg*>(QApplication::activeModalWidget());
+            if (!pDlg || seen.bShown)
+                return;
+            seen.bShown = true;
+            const auto* pSource = FindControl<QLineEdit>(*pDlg, "sourceEdit");
+            seen.strSource = pSource->text();
+            seen.bSourceReadOnly = pSource->isReadOnly();
+            seen.strDest = FindControl<QLineEdit>(*pDlg, "destEdit")->text();
+            seen.strFocus = pDlg->focusWidget() ? pDlg->focusWidget()->objectName() : QString();
+            for (const char* pszButton : {"encryptButton", "decryptButton"})
+                if (FindControl<QPushButton>(*pDlg, pszButton)->isDefault())
+                    seen.strDefaultButton = QString::fromLatin1(pszButton);
+            pDlg->close();
+        });
+        look.start(10);
+        theApp.RunMainDialog(QStringList{QStringLiteral("zeltacrypt")} + arguments);
+        return seen;
+    }
+
     QTemporaryDir m_dir;
     QString m_strStartFolder;
 };
